@@ -1,0 +1,25 @@
+# One place for the compile settings every Velmora target shares.
+
+function(velmora_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VELMORA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(VELMORA_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(VELMORA_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  elseif(NOT VELMORA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "VELMORA_SANITIZE must be empty, address or thread")
+  endif()
+endfunction()
+
+# A GoogleTest program over velmora_core, registered with CTest test by test.
+function(velmora_core_test name)
+  add_executable(${name} ${name}.cpp ${ARGN})
+  velmora_target_settings(${name})
+  target_link_libraries(${name} PRIVATE velmora_core GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
+endfunction()

@@ -1,0 +1,151 @@
+#pragma once
+// The hook policies every algorithm is written over. An algorithm is a
+// template over one of these; it calls, in its fixed order:
+//   countComparison, showComparison, then the test;
+//   the writes, countExchange, showWrite per written position, paceExchange;
+//   pacePass where its pass begins.
+// BenchmarkHooks only count; AnimatedHooks also draw and pace; PlainHooks
+// do nothing at all and exist so the benchmarks can measure what counting costs.
+
+#include <cstdint>
+
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+
+namespace velmora {
+
+/// The pacing rule: keeps the steps of an animated run on a grid of
+/// delayMs intervals from the algorithm's start, sleeping (interruptibly)
+/// when early and moving the grid when late. Throws RunAborted on cancel.
+void waitForNextStep(RunState& run);
+
+/// Counting only, for the benchmark page. Counts go to local counters that the
+/// compiler can keep in registers and are published to the run state every
+/// kPublishInterval counts, where the cancel flag is tested too, and once more
+/// when the policy goes out of scope, so the final counts are exact even when
+/// the algorithm is abandoned for lack of stack.
+class BenchmarkHooks {
+public:
+    /// Counts between two publications: the UI, which reads every 100 ms,
+    /// lags by microseconds, and cancel is seen within as long.
+    static constexpr std::uint32_t kPublishInterval = 4096;
+
+    explicit BenchmarkHooks(RunState& run) noexcept
+        : m_run(run),
+          m_comparisons(readCounter(run.comparisons)),
+          m_exchanges(readCounter(run.exchanges))
+    {
+    }
+    ~BenchmarkHooks()
+    {
+        if (!m_run.cancel.requested()) {
+            store();
+        }
+    }
+    BenchmarkHooks(const BenchmarkHooks&) = delete;
+    BenchmarkHooks& operator=(const BenchmarkHooks&) = delete;
+
+    [[nodiscard]] RunState& run() noexcept { return m_run; }
+
+    /// Counts one comparison; call it right before the comparison.
+    void countComparison()
+    {
+        ++m_comparisons;
+        step();
+    }
+    /// Counts one element write or one swap.
+    void countExchange()
+    {
+        ++m_exchanges;
+        step();
+    }
+    void pacePass() noexcept {}
+    void showComparison(std::uint32_t, std::uint32_t) noexcept {}
+    void showComparison(std::uint32_t) noexcept {}
+    void showWrite(std::uint32_t) noexcept {}
+    void paceExchange() noexcept {}
+
+private:
+    void step()
+    {
+        if (--m_untilPublish == 0) [[unlikely]] {
+            publish();
+        }
+    }
+    void publish();
+    void store() noexcept
+    {
+        m_run.comparisons.store(m_comparisons, std::memory_order_relaxed);
+        m_run.exchanges.store(m_exchanges, std::memory_order_relaxed);
+    }
+
+    RunState& m_run;
+    std::uint64_t m_comparisons;
+    std::uint64_t m_exchanges;
+    std::uint32_t m_untilPublish = kPublishInterval;
+};
+
+/// Counting, drawing and pacing, for the animation page. Every call tests the
+/// cancel flag and reads the delay settings afresh, so a change made on the
+/// page during a run takes effect at the next hook.
+class AnimatedHooks {
+public:
+    explicit AnimatedHooks(RunState& run) noexcept : m_run(run) {}
+
+    [[nodiscard]] RunState& run() noexcept { return m_run; }
+
+    /// Counts one comparison; call it right before the comparison.
+    void countComparison() { bump(m_run.comparisons); }
+    /// Counts one element write or one swap.
+    void countExchange() { bump(m_run.exchanges); }
+    /// Pauses at the start of a pass when the delay applies after each pass.
+    void pacePass();
+    /// Highlights the two compared positions during the comparison pause.
+    void showComparison(std::uint32_t a, std::uint32_t b);
+    /// Highlights one tested position during the comparison pause.
+    void showComparison(std::uint32_t a);
+    /// Redraws a written position (animated runs only; independent of the delay).
+    void showWrite(std::uint32_t position);
+    /// Pauses after an exchange when the delay applies after each exchange.
+    void paceExchange();
+
+private:
+    void bump(std::atomic<std::uint64_t>& counter)
+    {
+        checkCancel();
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void checkCancel() const
+    {
+        if (m_run.cancel.requested()) [[unlikely]] {
+            throw RunAborted{};
+        }
+    }
+    [[nodiscard]] bool pausesAt(DelayPosition position) const noexcept
+    {
+        return m_run.delayMs.load(std::memory_order_relaxed) != 0 &&
+               m_run.delayPosition.load(std::memory_order_relaxed) == position;
+    }
+    void draw(std::uint32_t position, bool highlighted);
+
+    RunState& m_run;
+};
+
+/// No counting, no drawing: the same loops bare, for the cost benchmarks.
+class PlainHooks {
+public:
+    explicit PlainHooks(RunState& run) noexcept : m_run(run) {}
+    [[nodiscard]] RunState& run() noexcept { return m_run; }
+    void countComparison() noexcept {}
+    void countExchange() noexcept {}
+    void pacePass() noexcept {}
+    void showComparison(std::uint32_t, std::uint32_t) noexcept {}
+    void showComparison(std::uint32_t) noexcept {}
+    void showWrite(std::uint32_t) noexcept {}
+    void paceExchange() noexcept {}
+
+private:
+    RunState& m_run;
+};
+
+}  // namespace velmora

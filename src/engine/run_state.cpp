@@ -1,0 +1,70 @@
+#include "engine/run_state.h"
+
+#include <chrono>
+#include <thread>
+
+namespace velmora {
+
+void CancelToken::request()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_flag.store(true, std::memory_order_relaxed);
+    }
+    m_wake.notify_all();
+}
+
+void CancelToken::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_flag.store(false, std::memory_order_relaxed);
+}
+
+bool CancelToken::sleepFor(std::uint32_t ms)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return requested(); });
+}
+
+std::uint32_t tickCount()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    std::uint32_t now() override { return tickCount(); }
+    void sleepFor(std::uint32_t ms, CancelToken& cancel) override { cancel.sleepFor(ms); }
+};
+
+}  // namespace
+
+Clock& systemClock()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+void resetRunStart(RunState& run)
+{
+    run.running.store(true, std::memory_order_relaxed);
+    run.comparisons.store(0, std::memory_order_relaxed);
+    run.exchanges.store(0, std::memory_order_relaxed);
+    run.elapsedMs = 0;
+    run.paceReference = 0;
+    run.memoryBytes = 0;
+    run.scratch = nullptr;
+    run.error = RunError::None;
+}
+
+void resetRunEnd(RunState& run)
+{
+    run.running.store(false, std::memory_order_relaxed);
+    run.scratch = nullptr;
+    run.error = RunError::None;
+}
+
+}  // namespace velmora

@@ -1,0 +1,114 @@
+#pragma once
+// The one run record that pages, worker, data generator and algorithms share.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace velmora {
+
+/// How the next generated data are arranged; the values are combo indexes.
+enum class Presorting : std::uint8_t { Unsorted = 0, Ascending = 1, Descending = 2 };
+
+/// Which animation hook pauses; the values are combo indexes.
+enum class DelayPosition : std::uint8_t {
+    AfterEachPass = 0,
+    AfterEachComparison = 1,
+    AfterEachExchange = 2,
+};
+
+/// How the algorithm of a run ended (the Windows codes the figures come from).
+enum class RunError : std::uint32_t { None = 0, OutOfMemory = 8, StackOverflow = 1001 };
+
+/// Number of elements the animation page can show.
+inline constexpr std::uint32_t kAnimationCapacity = 128;
+
+/// A cancel request shared by the UI thread (which requests) and the worker
+/// (which tests it in every hook and sleeps on it while pacing).
+class CancelToken {
+public:
+    /// Sets the flag and wakes every sleeper.
+    void request();
+    /// Clears the flag for the next run; only while no worker runs.
+    void reset();
+    [[nodiscard]] bool requested() const noexcept { return m_flag.load(std::memory_order_relaxed); }
+    /// Sleeps up to `ms` milliseconds; returns early (false) when cancel is requested.
+    bool sleepFor(std::uint32_t ms);
+
+private:
+    std::atomic<bool> m_flag{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
+/// The millisecond tick count and the pacing sleep, replaceable in tests.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    /// Milliseconds since an arbitrary start, wrapping at 2^32.
+    virtual std::uint32_t now() = 0;
+    /// Sleeps `ms` milliseconds or until `cancel` is requested.
+    virtual void sleepFor(std::uint32_t ms, CancelToken& cancel) = 0;
+};
+
+/// The real clock: monotonic milliseconds and a sleep that cancel interrupts.
+Clock& systemClock();
+/// The system tick count (monotonic ms, 32-bit wrap), for seeds and timing.
+std::uint32_t tickCount();
+
+/// What the animation hooks draw on; the bar display implements it.
+class DisplaySink {
+public:
+    virtual ~DisplaySink() = default;
+    /// Redraws the element at `position` of the run's data, highlighted or normally.
+    virtual void drawElement(std::uint32_t position, bool highlighted) = 0;
+};
+
+struct RunState {
+    /// True from the start reset of a run to its end reset; the worker sets
+    /// it again before each benchmark algorithm while the UI reads it.
+    std::atomic<bool> running{false};
+    bool animated = false;
+    Presorting presorting = Presorting::Unsorted;
+    std::atomic<DelayPosition> delayPosition{DelayPosition::AfterEachPass};
+    std::atomic<std::uint32_t> delayMs{0};
+    std::uint32_t elementCount = 0;
+    std::uint32_t* data = nullptr;
+    std::uint32_t rangeLow = 0;
+    std::uint32_t rangeHigh = 0;
+    std::uint32_t seed = 0;
+    std::uint32_t paceReference = 0;
+    std::uint32_t elapsedMs = 0;
+    std::atomic<std::uint64_t> comparisons{0};
+    std::atomic<std::uint64_t> exchanges{0};
+    /// Bytes of scratch the run's algorithm asked for; 64 bits so that 4n
+    /// for n = 2^30 is exact.
+    std::uint64_t memoryBytes = 0;
+    /// The scratch block the running algorithm holds, if any.
+    void* scratch = nullptr;
+    RunError error = RunError::None;
+
+    /// The animation page's fixed elements; only the first elementCount are in use.
+    std::array<std::uint32_t, kAnimationCapacity> animationData{};
+
+    CancelToken cancel;
+    Clock* clock = &systemClock();
+    DisplaySink* display = nullptr;
+
+    [[nodiscard]] bool dataIsAnimationData() const noexcept { return data == animationData.data(); }
+};
+
+/// Start form of the per-run reset: running, zero counters and results.
+void resetRunStart(RunState& run);
+/// End form of the per-run reset: not running, no scratch, no error.
+void resetRunEnd(RunState& run);
+
+/// Reads a counter the way the UI does: one relaxed 64-bit load.
+inline std::uint64_t readCounter(const std::atomic<std::uint64_t>& counter) noexcept
+{
+    return counter.load(std::memory_order_relaxed);
+}
+
+}  // namespace velmora

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/data_generation.h"
+#include "engine/run_control.h"
+
+namespace velmora {
+namespace {
+
+// The generator step by Schrage's decomposition, the reference the fast step must match.
+std::uint32_t schrageStep(std::uint32_t state)
+{
+    const std::uint32_t hi = state / 127773u;
+    const std::uint32_t lo = state % 127773u;
+    std::int32_t t = static_cast<std::int32_t>(16807u * lo) - static_cast<std::int32_t>(2836u * hi);
+    if (t < 0) {
+        t += 2147483647;
+    }
+    return static_cast<std::uint32_t>(t);
+}
+
+TEST(Generator, FastStepEqualsSchrageOnEdgeStates)
+{
+    for (std::uint32_t s : {0u, 1u, 2u, 127772u, 127773u, 127774u, 2147483646u, 2147483647u, 2147483648u,
+                            4000000000u, 4294967294u, 4294967295u}) {
+        EXPECT_EQ(nextState(s), schrageStep(s)) << "state " << s;
+    }
+}
+
+TEST(Generator, FastStepEqualsSchrageAlongLongChains)
+{
+    for (std::uint32_t seed : {1u, 42u, 4000000000u}) {
+        std::uint32_t fast = seed;
+        std::uint32_t reference = seed;
+        for (int i = 0; i < 10'000'000; ++i) {
+            fast = nextState(fast);
+            reference = schrageStep(reference);
+            ASSERT_EQ(fast, reference) << "seed " << seed << " step " << i;
+        }
+    }
+}
+
+TEST(Generator, MinimalStandardCheckValue)
+{
+    std::uint32_t state = 1;
+    for (int i = 0; i < 10000; ++i) {
+        state = nextState(state);
+    }
+    EXPECT_EQ(state, 1043618065u);
+}
+
+struct BenchmarkRun : ::testing::Test {
+    RunState run;
+    std::vector<std::uint32_t> block;
+
+    std::vector<std::uint32_t> generate(Presorting presorting, std::uint32_t n, std::uint32_t seed)
+    {
+        block.assign(n, 0xDEADBEEFu);
+        run.data = block.data();
+        run.elementCount = n;
+        run.presorting = presorting;
+        run.seed = seed;
+        run.rangeLow = 0;
+        run.rangeHigh = 4294967294u;
+        generateData(run);
+        return block;
+    }
+};
+
+TEST_F(BenchmarkRun, RandomDataAreTheSuccessiveStatesLastPositionFirst)
+{
+    EXPECT_EQ(generate(Presorting::Unsorted, 5, 1),
+              (std::vector<std::uint32_t>{1144108930, 984943658, 1622650073, 282475249, 16807}));
+    EXPECT_EQ(generate(Presorting::Unsorted, 3, 4000000000u),
+              (std::vector<std::uint32_t>{1675322664, 1229788656, 1024430665}));
+}
+
+TEST_F(BenchmarkRun, SameSettingsGiveIdenticalArrays)
+{
+    const auto first = generate(Presorting::Unsorted, 1'000'003, 77);
+    EXPECT_EQ(generate(Presorting::Unsorted, 1'000'003, 77), first);
+}
+
+TEST_F(BenchmarkRun, SortedArrangementsIgnoreTheSeed)
+{
+    EXPECT_EQ(generate(Presorting::Ascending, 8, 5), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(generate(Presorting::Descending, 8, 9), (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1, 0}));
+    // Across chunk borders too.
+    const auto descending = generate(Presorting::Descending, 600'001, 1);
+    for (std::uint32_t p = 0; p < descending.size(); ++p) {
+        ASSERT_EQ(descending[p], 600'000 - p);
+    }
+}
+
+TEST_F(BenchmarkRun, UnknownPresortingIsStoredBackAsUnsorted)
+{
+    const auto data = generate(static_cast<Presorting>(7), 1, 1);
+    EXPECT_EQ(run.presorting, Presorting::Unsorted);
+    EXPECT_EQ(data[0], 16807u);
+}
+
+TEST_F(BenchmarkRun, StateZeroSeedsGiveZerosAndEmptyRangeWritesNothing)
+{
+    EXPECT_EQ(generate(Presorting::Unsorted, 3, 2147483647u), (std::vector<std::uint32_t>{0, 0, 0}));
+    block.assign(2, 9);
+    run.rangeLow = 5;
+    run.rangeHigh = 4;
+    run.presorting = Presorting::Unsorted;
+    generateData(run);
+    EXPECT_EQ(block, (std::vector<std::uint32_t>{9, 9}));
+}
+
+TEST_F(BenchmarkRun, CancelStopsAFillBetweenChunks)
+{
+    block.assign(1u << 22, 0);
+    run.data = block.data();
+    run.elementCount = static_cast<std::uint32_t>(block.size());
+    run.presorting = Presorting::Unsorted;
+    run.cancel.request();
+    EXPECT_THROW(generateData(run), RunAborted);
+}
+
+std::vector<std::uint32_t> animationFill(RunState& run, std::uint32_t n, std::uint32_t seed)
+{
+    run.data = run.animationData.data();
+    run.elementCount = n;
+    run.rangeLow = 0;
+    run.rangeHigh = n - 1;
+    run.seed = seed;
+    run.presorting = Presorting::Unsorted;
+    generateData(run);
+    return {run.animationData.begin(), run.animationData.begin() + n};
+}
+
+TEST(AnimationFill, SeedOneGivesThePermutationAfterThirteenDraws)
+{
+    RunState run;
+    EXPECT_EQ(animationFill(run, 8, 1), (std::vector<std::uint32_t>{4, 5, 3, 6, 0, 2, 1, 7}));
+    EXPECT_EQ(randomGenerator().draws, 13u);
+}
+
+TEST(AnimationFill, EverySizeAndStateZeroSeedGivesAPermutation)
+{
+    RunState run;
+    for (std::uint32_t seed : {0u, 1u, 2147483647u, 4294967294u, 123456u}) {
+        for (std::uint32_t n : {8u, 16u, 128u}) {
+            auto data = animationFill(run, n, seed);
+            std::sort(data.begin(), data.end());
+            for (std::uint32_t v = 0; v < n; ++v) {
+                ASSERT_EQ(data[v], v) << "seed " << seed << " n " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "algorithms/catalogue.h"
+#include "engine/hooks.h"
+#include "engine/run_control.h"
+#include "engine/scratch.h"
+
+namespace velmora {
+namespace {
+
+/// A clock whose time moves only when a test or a sleep moves it.
+class FakeClock final : public Clock {
+public:
+    std::uint32_t time = 0;
+    std::vector<std::uint32_t> sleeps;
+    std::uint32_t now() override { return time; }
+    void sleepFor(std::uint32_t ms, CancelToken&) override
+    {
+        sleeps.push_back(ms);
+        time += ms;
+    }
+};
+
+/// Records every draw as "h3" (highlighted) or "n3" (normal).
+class RecordingDisplay final : public DisplaySink {
+public:
+    std::vector<std::string> calls;
+    void drawElement(std::uint32_t position, bool highlighted) override
+    {
+        calls.push_back((highlighted ? "h" : "n") + std::to_string(position));
+    }
+};
+
+TEST(RunState, StartsWithTheDocumentedValues)
+{
+    RunState run;
+    EXPECT_FALSE(run.running);
+    EXPECT_FALSE(run.animated);
+    EXPECT_EQ(run.presorting, Presorting::Unsorted);
+    EXPECT_EQ(run.delayPosition, DelayPosition::AfterEachPass);
+    EXPECT_EQ(run.delayMs, 0u);
+    EXPECT_EQ(run.elementCount, 0u);
+    EXPECT_EQ(run.data, nullptr);
+    EXPECT_EQ(run.memoryBytes, 0u);
+    EXPECT_EQ(run.error, RunError::None);
+    EXPECT_EQ(static_cast<int>(RunError::OutOfMemory), 8);
+    EXPECT_EQ(static_cast<int>(RunError::StackOverflow), 1001);
+    EXPECT_EQ(static_cast<int>(DelayPosition::AfterEachExchange), 2);
+    EXPECT_EQ(static_cast<int>(Presorting::Descending), 2);
+}
+
+TEST(RunState, ResetFormsClearResultsButKeepSettings)
+{
+    RunState run;
+    run.seed = 42;
+    run.elementCount = 9;
+    run.comparisons = 5;
+    run.exchanges = 6;
+    run.memoryBytes = 4294967296u;
+    run.error = RunError::OutOfMemory;
+    run.elapsedMs = 3;
+    resetRunStart(run);
+    EXPECT_TRUE(run.running);
+    EXPECT_EQ(run.comparisons, 0u);
+    EXPECT_EQ(run.exchanges, 0u);
+    EXPECT_EQ(run.memoryBytes, 0u);
+    EXPECT_EQ(run.elapsedMs, 0u);
+    EXPECT_EQ(run.error, RunError::None);
+    EXPECT_EQ(run.seed, 42u);
+    EXPECT_EQ(run.elementCount, 9u);
+
+    run.comparisons = 7;
+    run.memoryBytes = 12;
+    run.error = RunError::StackOverflow;
+    resetRunEnd(run);
+    EXPECT_FALSE(run.running);
+    EXPECT_EQ(run.error, RunError::None);
+    EXPECT_EQ(run.comparisons, 7u);  // the last counts stay on show
+    EXPECT_EQ(run.memoryBytes, 12u);
+}
+
+TEST(CountingHooks, CarryIntoTheHighHalf)
+{
+    RunState run;
+    run.comparisons = 4294967295u;
+    run.exchanges = 4294967295u;
+    {
+        BenchmarkHooks hooks(run);
+        hooks.countComparison();
+        hooks.countExchange();
+    }
+    EXPECT_EQ(run.comparisons, 4294967296u);
+    AnimatedHooks animated(run);
+    animated.countExchange();
+    EXPECT_EQ(run.exchanges, 4294967297u);
+}
+
+TEST(CountingHooks, BenchmarkCountsArePublishedWhileRunningAndExactAtTheEnd)
+{
+    RunState run;
+    BenchmarkHooks hooks(run);
+    for (std::uint32_t i = 0; i < BenchmarkHooks::kPublishInterval + 3; ++i) {
+        hooks.countComparison();
+    }
+    EXPECT_EQ(run.comparisons, BenchmarkHooks::kPublishInterval);
+    {
+        BenchmarkHooks inner(run);
+        inner.countExchange();
+    }
+    EXPECT_EQ(run.exchanges, 1u);
+}
+
+TEST(CountingHooks, CancelIsSeenAtThePublishPointAndByEveryAnimatedHook)
+{
+    RunState run;
+    run.cancel.request();
+    BenchmarkHooks hooks(run);
+    EXPECT_THROW(
+        {
+            for (std::uint32_t i = 0; i <= BenchmarkHooks::kPublishInterval; ++i) {
+                hooks.countComparison();
+            }
+        },
+        RunAborted);
+    AnimatedHooks animated(run);
+    EXPECT_THROW(animated.countComparison(), RunAborted);
+    EXPECT_THROW(animated.showWrite(0), RunAborted);
+    EXPECT_THROW(animated.pacePass(), RunAborted);
+}
+
+TEST(Pacing, StepsFollowTheGridAndMoveItWhenLate)
+{
+    FakeClock clock;
+    RunState run;
+    run.clock = &clock;
+    run.delayMs = 100;
+    run.paceReference = 200;  // the algorithm started at tick 200
+
+    struct Step {
+        std::uint32_t at, sleep, reference;
+    };
+    for (const Step& step : {Step{250, 50, 300}, Step{301, 99, 400}, Step{650, 0, 550}, Step{650, 0, 650},
+                             Step{660, 90, 750}}) {
+        clock.time = step.at;
+        clock.sleeps.clear();
+        waitForNextStep(run);
+        const std::uint32_t slept = clock.sleeps.empty() ? 0 : clock.sleeps.front();
+        EXPECT_EQ(slept, step.sleep) << "step at " << step.at;
+        EXPECT_EQ(run.paceReference, step.reference) << "step at " << step.at;
+    }
+}
+
+TEST(Pacing, RealSleepEndsAtOnceOnCancel)
+{
+    RunState run;
+    run.delayMs = 20000;
+    run.paceReference = tickCount();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run.cancel.request();
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_THROW(waitForNextStep(run), RunAborted);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+struct AnimationHookCase {
+    const char* name;
+    std::uint32_t delay;
+    DelayPosition position;
+    std::vector<std::string> draws;  // after showComparison(1, 2), showComparison(3), showWrite(4)
+    std::size_t sleeps;              // after those and pacePass, paceExchange
+};
+
+class AnimationHooks : public ::testing::TestWithParam<AnimationHookCase> {};
+
+TEST_P(AnimationHooks, DrawAndPauseOnlyWhereTheSettingsSay)
+{
+    const auto& c = GetParam();
+    FakeClock clock;
+    RecordingDisplay display;
+    RunState run;
+    run.clock = &clock;
+    run.display = &display;
+    run.animated = true;
+    run.delayMs = c.delay;
+    run.delayPosition = c.position;
+    clock.time = run.paceReference = 1000;  // on the grid: every pause sleeps
+    AnimatedHooks hooks(run);
+    hooks.showComparison(1, 2);
+    hooks.showComparison(3);
+    hooks.showWrite(4);
+    hooks.pacePass();
+    hooks.paceExchange();
+    EXPECT_EQ(display.calls, c.draws);
+    EXPECT_EQ(clock.sleeps.size(), c.sleeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AnimationHooks,
+    ::testing::Values(
+        AnimationHookCase{"NoDelay", 0, DelayPosition::AfterEachComparison, {"n4"}, 0},
+        AnimationHookCase{"Comparison", 10, DelayPosition::AfterEachComparison,
+                          {"h1", "h2", "n1", "n2", "h3", "n3", "n4"}, 2},
+        AnimationHookCase{"Exchange", 10, DelayPosition::AfterEachExchange, {"n4"}, 1},
+        AnimationHookCase{"Pass", 10, DelayPosition::AfterEachPass, {"n4"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnimationHooks, WritesAreNotDrawnOutsideAnimatedRuns)
+{
+    RecordingDisplay display;
+    RunState run;
+    run.display = &display;
+    AnimatedHooks hooks(run);
+    hooks.showWrite(3);
+    EXPECT_TRUE(display.calls.empty());
+}
+
+TEST(Scratch, FailedRequestKeepsTheSizeAndSetsOutOfMemory)
+{
+    RunState run;
+    ScopedAllocator failing(&failingAllocate);
+    {
+        ScratchBlock block(run, 4ull << 30);
+        EXPECT_FALSE(block);
+    }
+    EXPECT_EQ(run.memoryBytes, 4294967296u);
+    EXPECT_EQ(run.error, RunError::OutOfMemory);
+    EXPECT_EQ(run.scratch, nullptr);
+}
+
+TEST(Scratch, BlockIsRecordedWhileHeldAndReleasedOnUnwinding)
+{
+    RunState run;
+    try {
+        ScratchBlock block(run, 40);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(run.scratch, block.as<void>());
+        throw RunAborted{};
+    } catch (const RunAborted&) {
+    }
+    EXPECT_EQ(run.scratch, nullptr);
+    EXPECT_EQ(run.memoryBytes, 40u);
+    EXPECT_EQ(run.error, RunError::None);
+}
+
+TEST(Scratch, SizesBeyondTheAddressSpaceFail)
+{
+    EXPECT_EQ(allocateBlock(~0ull), nullptr);
+}
+
+int recurse(int depth)
+{
+    checkStack();
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    // Ends only by the stack check, far beyond any 1 MiB stack.
+    return depth > (1 << 30) ? 0 : recurse(depth + 1) + frame[0];
+}
+
+TEST(StackLimit, DeepRecursionOnASmallStackThrowsInsteadOfCrashing)
+{
+    bool exhausted = false;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    auto body = [](void* flag) -> void* {
+        for (int round = 0; round < 2; ++round) {  // the thread is usable again afterwards
+            try {
+                recurse(0);
+            } catch (const StackExhausted&) {
+                *static_cast<bool*>(flag) = true;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &exhausted), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(exhausted);
+}
+
+TEST(Catalogue, HoldsTheFifteenNamesInOrder)
+{
+    const char* names[] = {"Bubblesort",
+                           "Extended Bubblesort",
+                           "Shakersort",
+                           "Ripplesort",
+                           "Selectionsort",
+                           "Insertionsort",
+                           "Shellsort",
+                           "2-Way Mergesort",
+                           "Straight 2-Way Mergesort",
+                           "Natural 2-Way Mergesort",
+                           "Radix Exchange-Sort",
+                           "Quicksort",
+                           "Straight Quicksort (brixel.lib)",
+                           "Combsort (brixel.lib)",
+                           "Bucketsort"};
+    ASSERT_EQ(algorithmCatalogue().size(), 15u);
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
+        EXPECT_STREQ(algorithmEntry(i).name, names[i]);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
