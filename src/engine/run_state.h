@@ -36,6 +36,26 @@ public:
     [[nodiscard]] bool requested() const noexcept { return m_flag.load(std::memory_order_relaxed); }
     /// Sleeps up to `ms` milliseconds; returns early (false) when cancel is requested.
     bool sleepFor(std::uint32_t ms);
+    /// Waits until `done()` holds (true) or cancel is requested (false).
+    /// `done` is evaluated under the token's lock; whoever makes it true
+    /// calls notify() afterwards.
+    template <class Predicate>
+    bool waitUntil(Predicate done)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return requested() || done(); });
+        return !requested();
+    }
+    /// Runs `change` under the token's lock and wakes every waiter.
+    template <class Change>
+    void notify(Change change)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            change();
+        }
+        m_wake.notify_all();
+    }
 
 private:
     std::atomic<bool> m_flag{false};
@@ -95,6 +115,8 @@ struct RunState {
 
     CancelToken cancel;
     Clock* clock = &systemClock();
+    /// The page of the run in progress (set by startRun).
+    class RunHost* host = nullptr;
     DisplaySink* display = nullptr;
 
     [[nodiscard]] bool dataIsAnimationData() const noexcept { return data == animationData.data(); }

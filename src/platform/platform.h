@@ -1,0 +1,73 @@
+#pragma once
+// The thin layer between the program and the desktop: dialog units, message
+// boxes, the beep, clipboard, save dialog, opening documents and links, the
+// user's language, and the worker's synchronous calls onto the UI thread.
+// Every service the user would see is a replaceable function in services(),
+// so that tests put recorders in and no test ever blocks on a real dialog.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+#include "engine/run_state.h"
+
+class QObject;
+class QWidget;
+
+namespace velmora::platform {
+
+/// Horizontal base unit of the 8-point dialog font at 96 dpi, in pixels.
+inline constexpr int kBaseUnitX = 6;
+/// Vertical base unit of the same font.
+inline constexpr int kBaseUnitY = 13;
+
+/// Dialog units to pixels, rounded like the dialog manager does (x * 6 / 4, y * 13 / 8).
+constexpr int dluX(int x) { return (x * kBaseUnitX + 2) / 4; }
+constexpr int dluY(int y) { return (y * kBaseUnitY + 4) / 8; }
+inline QSize dluSize(int w, int h) { return {dluX(w), dluY(h)}; }
+inline QRect dluRect(int x, int y, int w, int h) { return {QPoint(dluX(x), dluY(y)), dluSize(w, h)}; }
+
+enum class MessageIcon { Error, Warning, Information, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct Services {
+    /// A modal message box owned by `owner`; returns the button pressed.
+    std::function<MessageAnswer(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                                MessageButtons buttons)>
+        messageBox;
+    /// The default system beep.
+    std::function<void()> beep;
+    /// Puts text on the clipboard; false when the clipboard cannot be had.
+    std::function<bool(const QString& text)> setClipboardText;
+    /// The save-file dialog: `filters` in order, `*filterIndex` preselected on
+    /// entry and the chosen filter on return. An empty name means cancelled.
+    std::function<QString(QWidget* owner, const QString& caption, const QString& fileName,
+                          const QStringList& filters, int* filterIndex)>
+        saveFileName;
+    /// Opens a document, a mailto: link or a web address through the desktop.
+    std::function<bool(const QUrl& url)> openUrl;
+    /// Whether the user's default language is German (any region).
+    std::function<bool()> userLanguageIsGerman;
+};
+
+/// The services in use; tests replace members and restoreDefaultServices() puts the real ones back.
+Services& services();
+void restoreDefaultServices();
+
+/// Convenience forms of the services above.
+MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                         MessageButtons buttons = MessageButtons::Ok);
+void beep();
+
+/// Runs `call` on the thread of `context` (the UI thread) and returns when it
+/// has run. From that thread itself, runs it directly. From a worker, waits
+/// on `cancel`: when cancel is requested first, the call is abandoned (it will
+/// be dropped if it arrives later) and RunAborted is thrown.
+void callOnUi(QObject* context, CancelToken& cancel, const std::function<void()>& call);
+
+}  // namespace velmora::platform
