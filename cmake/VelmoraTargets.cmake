@@ -23,3 +23,17 @@ function(velmora_core_test name)
   target_link_libraries(${name} PRIVATE velmora_core GTest::gtest_main GTest::gmock Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
 endfunction()
+
+# A Qt Test program over velmora_gui, run offscreen so it needs no display.
+function(velmora_ui_test name)
+  add_executable(${name} ${name}.cpp ${ARGN})
+  velmora_target_settings(${name})
+  target_link_libraries(${name} PRIVATE velmora_gui Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime)
+  file(MAKE_DIRECTORY ${runtime_dir})
+  file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set_tests_properties(${name} PROPERTIES
+    LABELS ui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir};LC_ALL=C.UTF-8;LANG=C.UTF-8")
+endfunction()
