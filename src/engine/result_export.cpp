@@ -1,0 +1,76 @@
+#include "engine/result_export.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+template <class Field>
+std::string joinLine(std::span<const int> columns, ExportDivider divider, Field field)
+{
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i != 0) {
+            line += static_cast<char>(divider);
+        }
+        line += field(columns[i]);
+    }
+    line += kLineEnd;
+    return line;
+}
+
+/// Windows-1252 bytes 0x80 to 0x9F as Unicode code points (0 where unassigned).
+constexpr std::array<char32_t, 32> kHighControls{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char toCodePage(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        return static_cast<char>(c);
+    }
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == c && c != 0) {
+            return static_cast<char>(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+}  // namespace
+
+std::string formatHeaderLine(std::span<const int> columns, ExportDivider divider, Language language)
+{
+    return joinLine(columns, divider, [&](int c) { return std::string(textIn(language, kResultColumns[c].headerKey)); });
+}
+
+std::string formatRowLine(const ResultRow& row, std::span<const int> columns, ExportDivider divider)
+{
+    return joinLine(columns, divider, [&](int c) -> const std::string& { return row[c]; });
+}
+
+std::string toWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        if (i + extra >= utf8.size() && extra != 0) {
+            out += '?';  // a sequence cut short at the end
+            break;
+        }
+        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out += toCodePage(c);
+        i += extra + 1;
+    }
+    return out;
+}
+
+}  // namespace velmora
