@@ -1,0 +1,144 @@
+#pragma once
+// Every user-visible text of the program in English and German, addressed by
+// the same key in both languages, and the choice of the active language.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+/// Keys of the text tables; the order is the order of both tables.
+enum TextKey : std::uint8_t {
+    TXT_LANGUAGE_NAME = 0,
+    TXT_TITLE,
+    TXT_MENU_PROGRAM,
+    TXT_MENU_EXIT,
+    TXT_MENU_LANGUAGE,
+    TXT_MENU_GERMAN,
+    TXT_MENU_ENGLISH,
+    TXT_MENU_HELP,
+    TXT_MENU_HELP_GERMAN,
+    TXT_MENU_HELP_ENGLISH,
+    TXT_MENU_ABOUT,
+    TXT_TAB_TABULAR,
+    TXT_TAB_GRAPHICAL,
+    TXT_ALGORITHMS_LABEL,
+    TXT_SELECT_ALL,
+    TXT_SELECT_NONE,
+    TXT_PRESORTING_LABEL,
+    TXT_UNSORTED,
+    TXT_ASCENDING,
+    TXT_DESCENDING,
+    TXT_ELEMENTS_LABEL,
+    TXT_OPTIONS,
+    TXT_DELETE_ALL,
+    TXT_DELETE_SELECTED,
+    TXT_COPY_SAVE,
+    TXT_DIVIDER_TAB,
+    TXT_DIVIDER_SEMICOLON,
+    TXT_COPY_ALL,
+    TXT_COPY_SELECTED,
+    TXT_SAVE_ALL,
+    TXT_SAVE_SELECTED,
+    TXT_COLUMNS,
+    TXT_MENU_COL_ALGORITHM,
+    TXT_MENU_COL_ELEMENTS,
+    TXT_MENU_COL_COMPARISONS,
+    TXT_MENU_COL_EXCHANGES,
+    TXT_MENU_COL_TIME,
+    TXT_MENU_COL_MEMORY,
+    TXT_MENU_COL_PRESORTING,
+    TXT_SORT,
+    TXT_CANCEL,
+    TXT_COL_ALGORITHM,
+    TXT_COL_ELEMENTS,
+    TXT_COL_COMPARISONS,
+    TXT_COL_EXCHANGES,
+    TXT_COL_TIME,
+    TXT_COL_MEMORY,
+    TXT_COL_PRESORTING,
+    TXT_STATUS_COMPARISONS,
+    TXT_STATUS_EXCHANGES,
+    TXT_ALGORITHM_LABEL,
+    TXT_GENERATE,
+    TXT_DELAY_LABEL,
+    TXT_DELAY_PASS,
+    TXT_DELAY_COMPARISON,
+    TXT_DELAY_EXCHANGE,
+    TXT_MS_SUFFIX,
+    TXT_ABOUT_CAPTION,
+    TXT_INTERNET,
+    TXT_EMAIL,
+    TXT_WEBSITE,
+    TXT_TOOLKIT_LINK,
+    TXT_TOOLKIT_HOVER,
+    TXT_OK,
+    TXT_ERR_MAX_ELEMENTS,
+    TXT_ERROR,
+    TXT_ERR_ELEMENTS_INVALID,
+    TXT_ERR_NO_MEMORY,
+    TXT_CREATING_ELEMENTS,
+    TXT_ERR_NO_ALGORITHM,
+    TXT_SAVE_FILE,
+    TXT_INCLUDE_HEADERS,
+    TXT_SEED_LABEL,
+    TXT_DRAW_POINTS,
+    TXT_DRAW_LINES,
+    TXT_ERR_SEED_TOO_LARGE,
+    TXT_ERR_SEED_INVALID,
+    TXT_COL_SEED,
+    TXT_MENU_COL_SEED,
+    TXT_CONFIRM_ABORT,
+    TXT_HELP_FILE_GERMAN,
+    TXT_HELP_FILE_ENGLISH,
+    TXT_FEEDBACK,
+    TXT_ERR_RUN_MEMORY,
+    TXT_ERR_RUN_STACK = 84,
+    TXT_ERR_SAVE_FAILED = 85,
+};
+
+/// Texts per language.
+inline constexpr std::size_t kTextCount = 86;
+static_assert(TXT_ERR_SAVE_FAILED + 1 == kTextCount);
+
+enum class Language : std::uint8_t { English, German };
+
+/// The text of `key` in `language`, UTF-8, "&" mnemonics included. Never null.
+const char* textIn(Language language, TextKey key);
+/// The text of `key` in the active language. Callers fetch it each time they
+/// need it, so every later use follows a language change. Safe on any thread.
+const char* text(TextKey key);
+/// English until the first selection.
+Language activeLanguage();
+void setActiveLanguage(Language language);
+
+/// Menu commands of the two languages.
+inline constexpr int LANG_GERMAN = 18;
+inline constexpr int LANG_ENGLISH = 19;
+
+/// The part of the language menu that needs no window: which command is
+/// checked, whether the windows have had their texts yet, and the switch of
+/// the active language itself.
+class LanguageSelector {
+public:
+    struct Outcome {
+        /// The language was switched: move the check mark to the command.
+        bool changed;
+        /// Rewrite the texts of all windows. False on the very first
+        /// selection, made at start-up before the pages exist: they apply
+        /// their texts themselves.
+        bool applyTexts;
+    };
+
+    /// Selects the language of `command`. The already-checked command and any
+    /// command other than LANG_GERMAN and LANG_ENGLISH change nothing.
+    Outcome select(int command);
+    /// LANG_GERMAN, LANG_ENGLISH, or 0 before the first selection.
+    int checkedCommand() const { return m_checked; }
+
+private:
+    int m_checked = 0;
+    bool m_textsApplied = false;
+};
+
+}  // namespace velmora

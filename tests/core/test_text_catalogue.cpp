@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "text/text_catalogue.h"
+
+namespace velmora {
+namespace {
+
+struct TextRow {
+    TextKey key;
+    const char* english;
+    const char* german;
+};
+
+// Both languages character for character, trailing and leading blanks included.
+constexpr TextRow kExpected[] = {
+    {TXT_LANGUAGE_NAME, "English", "Deutsch"},
+    {TXT_TITLE, "Velmora", "Velmora"},
+    {TXT_MENU_PROGRAM, "&Program", "&Programm"},
+    {TXT_MENU_EXIT, "&Exit", "&Ende"},
+    {TXT_MENU_LANGUAGE, "&Language", "Sp&rache"},
+    {TXT_MENU_GERMAN, "&German", "&Deutsch"},
+    {TXT_MENU_ENGLISH, "&English", "&Englisch"},
+    {TXT_MENU_HELP, "&Help", "&Hilfe"},
+    {TXT_MENU_HELP_GERMAN, "&German help", "&Deutsche Hilfe"},
+    {TXT_MENU_HELP_ENGLISH, "&English help", "&Englische Hilfe"},
+    {TXT_MENU_ABOUT, "&About ...", "&Info ..."},
+    {TXT_TAB_TABULAR, "Tabular representation", "Tabellarische Darstellung"},
+    {TXT_TAB_GRAPHICAL, "Graphical representation", "Grafische Darstellung"},
+    {TXT_ALGORITHMS_LABEL, "Sorting algorithms to execute:", "Auszuführende Sortieralgorithmen:"},
+    {TXT_SELECT_ALL, "Select &all", "&Alle auswählen"},
+    {TXT_SELECT_NONE, "Select &none", "&Keine auswählen"},
+    {TXT_PRESORTING_LABEL, "Presorting:", "Datenmenge:"},
+    {TXT_UNSORTED, "Unsorted", "Unsortiert"},
+    {TXT_ASCENDING, "Sorted ascending", "Aufsteigend sortiert"},
+    {TXT_DESCENDING, "Sorted descending", "Absteigend sortiert"},
+    {TXT_ELEMENTS_LABEL, "Number of elements:", "Anzahl der Elemente:"},
+    {TXT_OPTIONS, "&Options", "&Optionen"},
+    {TXT_DELETE_ALL, "Delete &all entries", "&Alle Einträge löschen"},
+    {TXT_DELETE_SELECTED, "Delete &selected entries", "&Markierte Einträge löschen"},
+    {TXT_COPY_SAVE, "Copy/save entries", "Einträge kopieren/speichern"},
+    {TXT_DIVIDER_TAB, "Divider: &tab stop", "&Tabulator als Trennelement"},
+    {TXT_DIVIDER_SEMICOLON, "Divider: &semicolon", "&Semikolon als Trennelement"},
+    {TXT_COPY_ALL, "Copy &all entries", "&Alle Einträge kopieren"},
+    {TXT_COPY_SELECTED, "Copy s&elected entries", "&Markierte Einträge kopieren"},
+    {TXT_SAVE_ALL, "S&ave all entries ...", "Alle &Einträge speichern ..."},
+    {TXT_SAVE_SELECTED, "Save sel&ected entries ...", "Ma&rkierte Einträge speichern ..."},
+    {TXT_COLUMNS, "&Columns", "S&palten"},
+    {TXT_MENU_COL_ALGORITHM, "&Algorithm", "&Algorithmus"},
+    {TXT_MENU_COL_ELEMENTS, "&Elements", "&Elemente"},
+    {TXT_MENU_COL_COMPARISONS, "&Comparisons", "&Vergleiche"},
+    {TXT_MENU_COL_EXCHANGES, "E&xchanges", "&Tauschoperationen"},
+    {TXT_MENU_COL_TIME, "&Time", "&Zeit"},
+    {TXT_MENU_COL_MEMORY, "&Memory", "&Speicherverbrauch"},
+    {TXT_MENU_COL_PRESORTING, "&Presorting", "S&ortierung"},
+    {TXT_SORT, "&Sort", "&Sortieren"},
+    {TXT_CANCEL, "&Cancel", "A&bbrechen"},
+    {TXT_COL_ALGORITHM, "Algorithm", "Algorithmus"},
+    {TXT_COL_ELEMENTS, "Elements", "Elemente"},
+    {TXT_COL_COMPARISONS, "Comparisons", "Vergleiche"},
+    {TXT_COL_EXCHANGES, "Exchanges", "Tauschop."},
+    {TXT_COL_TIME, "Time in ms", "Zeit in ms"},
+    {TXT_COL_MEMORY, "Memory in byte", "Speicherverbrauch in Byte"},
+    {TXT_COL_PRESORTING, "Presorting", "Sortierung"},
+    {TXT_STATUS_COMPARISONS, "Comparisons: ", "Vergleiche: "},
+    {TXT_STATUS_EXCHANGES, "Exchanges: ", "Tauschop.: "},
+    {TXT_ALGORITHM_LABEL, "Algorithm to execute:", "Auszuführender Sortieralgorithmus:"},
+    {TXT_GENERATE, "&Generate", "&Generieren"},
+    {TXT_DELAY_LABEL, "Delay:", "Verzögerung:"},
+    {TXT_DELAY_PASS, "after each pass", "nach jedem Durchlauf"},
+    {TXT_DELAY_COMPARISON, "after each comparison", "nach jedem Vergleich"},
+    {TXT_DELAY_EXCHANGE, "after each exchange", "nach jedem Tausch"},
+    {TXT_MS_SUFFIX, " ms", " ms"},
+    {TXT_ABOUT_CAPTION, "About", "Info"},
+    {TXT_INTERNET, "Internet", "Internet"},
+    {TXT_EMAIL, "Email:", "Email:"},
+    {TXT_WEBSITE, "Website:", "Webseite:"},
+    {TXT_TOOLKIT_LINK, "Get the BRIXEL-Package:", "Get the BRIXEL-Package:"},
+    {TXT_TOOLKIT_HOVER, "Get the feeling of Vantry:", "Get the feeling of Vantry:"},
+    {TXT_OK, "&Ok", "&Ok"},
+    {TXT_ERR_MAX_ELEMENTS, "The maximum number of elements is 1.073.741.824 (2^30)!", "Die maximale Anzahl an Elementen ist 1.073.741.824 (2^30)!"},
+    {TXT_ERROR, "Error", "Fehler"},
+    {TXT_ERR_ELEMENTS_INVALID, "The number of elements is invalid!", "Die angegebene Element-Anzahl ist ungültig!"},
+    {TXT_ERR_NO_MEMORY, "Insufficient memory exists!", "Es ist nicht genügend Arbeitsspeicher verfügbar!"},
+    {TXT_CREATING_ELEMENTS, "Creating elements", "Generierung der Datenmenge"},
+    {TXT_ERR_NO_ALGORITHM, "You have to select at least one algorithm!", "Sie müssen mindestens einen Algorithmus auswählen!"},
+    {TXT_SAVE_FILE, "Save file", "Datei speichern"},
+    {TXT_INCLUDE_HEADERS, "Include headers", "Spaltenbezeichnungen einbeziehen"},
+    {TXT_SEED_LABEL, "RND Initialization value (optional):", "RND Initialisierungswert (optional):"},
+    {TXT_DRAW_POINTS, "Draw &points", "&Punkt-Darstellung"},
+    {TXT_DRAW_LINES, "Draw &lines", "&Linien-Darstellung"},
+    {TXT_ERR_SEED_TOO_LARGE, "The initialization value for the random number generator is too large (max: 4.294.967.295)!", "Der Initialisierungswert für den Zufallszahlengenerator ist zu groß (max: 4.294.967.295)!"},
+    {TXT_ERR_SEED_INVALID, "The initialization value for the random number generator is invalid!", "Der Initialisierungswert für den Zufallszahlengenerator ist ungültig!"},
+    {TXT_COL_SEED, "Initialization value", "Initialisierungswert"},
+    {TXT_MENU_COL_SEED, "&Initialization value", "&Initialisierungswert"},
+    {TXT_CONFIRM_ABORT, "Abort the running algorithm?", "Soll der laufende Algorithmus abgebrochen werden?"},
+    {TXT_HELP_FILE_GERMAN, "help/de_help.chm", "help/de_help.chm"},
+    {TXT_HELP_FILE_ENGLISH, "help/en_help.chm", "help/en_help.chm"},
+    {TXT_FEEDBACK, "Your feedback is welcome!", "Your feedback is welcome!"},
+    {TXT_ERR_RUN_MEMORY, ": Insufficient memory available!", ": Zu wenig Arbeitsspeicher verfügbar!"},
+    {TXT_ERR_RUN_STACK, ": Stack overflow!", ": Stacküberlauf!"},
+    {TXT_ERR_SAVE_FAILED, "The file could not be saved!", "Die Datei konnte nicht gespeichert werden!"},
+};
+static_assert(std::size(kExpected) == kTextCount);
+
+TEST(TextCatalogue, EveryKeyHoldsItsTextInBothLanguages)
+{
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        const TextRow& row = kExpected[i];
+        ASSERT_EQ(row.key, i) << "table out of key order at " << i;
+        EXPECT_STREQ(textIn(Language::English, row.key), row.english) << "key " << i;
+        EXPECT_STREQ(textIn(Language::German, row.key), row.german) << "key " << i;
+    }
+}
+
+/// Restores English around each test: the active language is process-wide.
+class LanguageSelection : public ::testing::Test {
+protected:
+    void TearDown() override { setActiveLanguage(Language::English); }
+};
+
+TEST_F(LanguageSelection, FirstSelectionSwitchesWithoutApplyingTexts)
+{
+    LanguageSelector selector;
+    EXPECT_EQ(selector.checkedCommand(), 0);
+    const LanguageSelector::Outcome outcome = selector.select(LANG_GERMAN);
+    EXPECT_TRUE(outcome.changed);
+    EXPECT_FALSE(outcome.applyTexts);
+    EXPECT_EQ(selector.checkedCommand(), LANG_GERMAN);
+    EXPECT_EQ(activeLanguage(), Language::German);
+    EXPECT_STREQ(text(TXT_CANCEL), "A&bbrechen");
+    EXPECT_EQ(std::string(text(TXT_STATUS_COMPARISONS)) + "12", "Vergleiche: 12");
+}
+
+TEST_F(LanguageSelection, FirstSelectionOfTheDefaultLanguageStillSetsTheCheck)
+{
+    LanguageSelector selector;
+    const LanguageSelector::Outcome outcome = selector.select(LANG_ENGLISH);
+    EXPECT_TRUE(outcome.changed);
+    EXPECT_FALSE(outcome.applyTexts);
+    EXPECT_EQ(selector.checkedCommand(), LANG_ENGLISH);
+}
+
+TEST_F(LanguageSelection, LaterSwitchesApplyTextsAndRepeatsChangeNothing)
+{
+    LanguageSelector selector;
+    selector.select(LANG_ENGLISH);
+
+    const LanguageSelector::Outcome repeat = selector.select(LANG_ENGLISH);
+    EXPECT_FALSE(repeat.changed);
+    EXPECT_FALSE(repeat.applyTexts);
+
+    const LanguageSelector::Outcome toGerman = selector.select(LANG_GERMAN);
+    EXPECT_TRUE(toGerman.changed);
+    EXPECT_TRUE(toGerman.applyTexts);
+    EXPECT_STREQ(text(TXT_SORT), "&Sortieren");
+
+    const LanguageSelector::Outcome toEnglish = selector.select(LANG_ENGLISH);
+    EXPECT_TRUE(toEnglish.changed);
+    EXPECT_TRUE(toEnglish.applyTexts);
+    EXPECT_STREQ(text(TXT_SORT), "&Sort");
+}
+
+TEST_F(LanguageSelection, UnknownCommandsAreIgnored)
+{
+    LanguageSelector selector;
+    selector.select(LANG_GERMAN);
+    for (const int command : {0, 17, 20, -1}) {
+        const LanguageSelector::Outcome outcome = selector.select(command);
+        EXPECT_FALSE(outcome.changed) << command;
+        EXPECT_FALSE(outcome.applyTexts) << command;
+    }
+    EXPECT_EQ(selector.checkedCommand(), LANG_GERMAN);
+    EXPECT_EQ(activeLanguage(), Language::German);
+}
+
+}  // namespace
+}  // namespace velmora
