@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace velmora {
 
 /// How the next generated data are arranged; the values are combo indexes.
@@ -109,6 +111,10 @@ struct RunState {
     /// The scratch block the running algorithm holds, if any.
     void* scratch = nullptr;
     RunError error = RunError::None;
+    /// The worker thread of the run (worker.cpp); joined, on the UI thread, by
+    /// cancelRun or joinFinishedWorker. `worker` is valid while `workerStarted`.
+    pthread_t worker{};
+    bool workerStarted = false;
 
     /// The animation page's fixed elements; only the first elementCount are in use.
     std::array<std::uint32_t, kAnimationCapacity> animationData{};

@@ -2,6 +2,9 @@
 // Runs the algorithms of a run on a worker thread, times them and reports to
 // the page of the run through its RunHost.
 
+#include <cstddef>
+
+#include "algorithms/catalogue.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 
@@ -18,10 +21,24 @@ void startRun(RunState& run, RunHost& host);
 /// Called on the UI thread while a run is going on: stops the worker at once
 /// wherever it is, releases its scratch, stops the timer and performs the end
 /// path. Nothing of the stopped worker happens afterwards.
+/// The cancel token stays requested until the next startRun, so a host call
+/// the worker posted before the cancel and that arrives after it can tell it
+/// is stale; the end path's own host calls come from the UI thread itself.
 void cancelRun(RunState& run);
 
 /// Waits for a worker that has finished by itself; called before a new run
-/// and when the program ends (no effect while none exists).
+/// (before its settings are written, so they cannot race the old worker's
+/// last writes) and when the program ends. No effect while none exists or
+/// while the run is still going on.
 void joinFinishedWorker(RunState& run);
+
+/// Times one variant over the run's data: the counter messages and timer
+/// around it, a stack overflow turned into RunError::StackOverflow, and the
+/// error box built from status part 0. Runs on the worker thread.
+void timedRun(RunState& run, SortVariant variant);
+
+/// The eight cells of the results list for the last algorithm of the run,
+/// each led by "! " when it ended with an error; presorting in the active language.
+ResultRow composeResultRow(const RunState& run, std::size_t algorithmIndex);
 
 }  // namespace velmora

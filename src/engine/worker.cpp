@@ -1,0 +1,288 @@
+#include "engine/worker.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/data_generation.h"
+#include "engine/run_control.h"
+#include "engine/scratch.h"
+#include "text/decimal.h"
+#include "text/text_catalogue.h"
+
+namespace velmora {
+
+namespace {
+
+/// The animation page's setting controls, in the order they are disabled
+/// and enabled again; the delay combos, Options and Start stay usable.
+constexpr std::array<std::string_view, 5> kAnimationSettingControls{
+    "CB_ALGORITHM", "CB_ELEMENTS", "CB_DATA", "CB_INITVALUE", "B_GENERATE",
+};
+
+/// The benchmark page's setting fields; the checklist stays usable so that
+/// ticks may change while the benchmark runs.
+constexpr std::array<std::string_view, 3> kBenchmarkSettingControls{
+    "CB_ELEMENTS2", "CB_DATA2", "CB_INITVALUE",
+};
+
+/// Marks every cell of a result whose algorithm ended with an error.
+constexpr std::string_view kErrorCellPrefix = "! ";
+
+/// Who is running the end path. The worker gives up at the first step it
+/// would take after a cancel (the UI thread then runs the whole path again);
+/// cancelRun, on the UI thread, runs every step.
+enum class EndCaller { Worker, Cancel };
+
+/// The worker's step boundary: once cancel is requested no further step of
+/// the run reaches the page, whatever the host does with its own calls.
+void throwIfCancelled(const RunState& run)
+{
+    if (run.cancel.requested()) {
+        throw RunAborted{};
+    }
+}
+
+void setControlsEnabled(RunState& run, std::span<const std::string_view> controls, bool enabled,
+                        EndCaller caller)
+{
+    for (const std::string_view name : controls) {
+        if (caller == EndCaller::Worker) {
+            throwIfCancelled(run);
+        }
+        run.host->setControlEnabled(name, enabled);
+    }
+}
+
+/// The end of a run, on whichever thread gets there: restores the page,
+/// releases the benchmark's data block and performs the end reset. Every
+/// step can be repeated, so a cancel that interrupts the worker's own end
+/// path leaves nothing undone and nothing done twice that matters: the data
+/// block leaves `data` before it is released, and it is released only once.
+void finishRun(RunState& run, EndCaller caller)
+{
+    RunHost& host = *run.host;
+    const auto step = [&] {
+        if (caller == EndCaller::Worker) {
+            throwIfCancelled(run);
+        }
+    };
+    if (run.animated) {
+        step();
+        host.redrawDisplay();
+        step();
+        host.setStartButtonText(text(TXT_SORT));
+        setControlsEnabled(run, kAnimationSettingControls, true, caller);
+    } else {
+        step();
+        host.pageMessage(PageMessage::RunEnd, 0);
+        if (!run.dataIsAnimationData()) {
+            releaseBlock(std::exchange(run.data, nullptr));
+        }
+        step();
+        host.setStartButtonText(text(TXT_SORT));
+        setControlsEnabled(run, kBenchmarkSettingControls, true, caller);
+    }
+    step();
+    resetRunEnd(run);
+}
+
+/// The worker's first steps on either page: Start becomes Cancel and the
+/// page's setting controls are disabled.
+void lockSettings(RunState& run, std::span<const std::string_view> controls)
+{
+    throwIfCancelled(run);
+    run.host->setStartButtonText(text(TXT_CANCEL));
+    setControlsEnabled(run, controls, false, EndCaller::Worker);
+    throwIfCancelled(run);
+}
+
+void animatedMain(RunState& run)
+{
+    RunHost& host = *run.host;
+    lockSettings(run, kAnimationSettingControls);
+    const std::size_t i = host.selectedAlgorithm();
+    // A combo without a selection gives no algorithm: the run only ends.
+    if (i < kAlgorithmCount) {
+        const AlgorithmEntry& entry = algorithmEntry(i);
+        throwIfCancelled(run);
+        host.setStatusText(0, entry.name);
+        timedRun(run, entry.animatedVariant);
+    }
+}
+
+void benchmarkMain(RunState& run)
+{
+    RunHost& host = *run.host;
+    lockSettings(run, kBenchmarkSettingControls);
+    const std::size_t rows = std::min(host.checklistRowCount(), kAlgorithmCount);
+    bool anyTicked = false;
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        throwIfCancelled(run);
+        const AlgorithmEntry& entry = algorithmEntry(i);
+        // An entry without a variant is not part of this build: a row for it
+        // could never be filled, so it counts as not ticked.
+        if (!host.isChecklistRowTicked(i) || entry.benchmarkVariant == nullptr) {
+            continue;
+        }
+        anyTicked = true;
+        resetRunStart(run);
+        throwIfCancelled(run);
+        host.pageMessage(PageMessage::AlgorithmBegin, i);
+        generateData(run);
+        timedRun(run, entry.benchmarkVariant);
+        const ResultRow row = composeResultRow(run, i);
+        throwIfCancelled(run);
+        host.appendResultRow(row);
+    }
+    if (!anyTicked) {
+        throwIfCancelled(run);
+        host.showWarning(text(TXT_ERR_NO_ALGORITHM), text(TXT_ERROR));
+    }
+}
+
+/// The body of the worker thread. A cancel unwinds to here as RunAborted;
+/// the UI thread then finishes the run.
+void workerMain(RunState& run)
+{
+    try {
+        if (run.animated) {
+            animatedMain(run);
+        } else {
+            benchmarkMain(run);
+        }
+        finishRun(run, EndCaller::Worker);
+    } catch (const RunAborted&) {
+        // cancelRun joins this thread and runs the end path itself.
+    }
+}
+
+void* workerEntry(void* argument)
+{
+    workerMain(*static_cast<RunState*>(argument));
+    return nullptr;
+}
+
+const char* presortingText(Presorting presorting)
+{
+    switch (presorting) {
+    case Presorting::Ascending: return text(TXT_ASCENDING);
+    case Presorting::Descending: return text(TXT_DESCENDING);
+    case Presorting::Unsorted: break;
+    }
+    return text(TXT_UNSORTED);
+}
+
+}  // namespace
+
+void startRun(RunState& run, RunHost& host)
+{
+    joinFinishedWorker(run);
+    run.host = &host;
+    run.cancel.reset();
+    resetRunStart(run);
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+    const int created = pthread_create(&run.worker, &attributes, &workerEntry, &run);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
+        // No thread to be had: end the run at once rather than leave the
+        // page running with nobody to finish it; the data block is released.
+        finishRun(run, EndCaller::Cancel);
+        host.showWarning(text(TXT_ERR_NO_MEMORY), text(TXT_ERROR));
+        return;
+    }
+    run.workerStarted = true;
+}
+
+void cancelRun(RunState& run)
+{
+    if (!run.workerStarted) {
+        return;
+    }
+    run.cancel.request();
+    pthread_join(run.worker, nullptr);
+    run.workerStarted = false;
+    // Nothing of the worker runs any more: what it held can be released
+    // here without racing it, and exactly once (its unwinding releases the
+    // blocks it owns and clears `scratch` as it goes).
+    releaseBlock(std::exchange(run.scratch, nullptr));
+    // A worker that finished by itself just before the cancel has already
+    // ended the run; the page then saw a normal end.
+    if (run.running.load(std::memory_order_relaxed)) {
+        run.host->stopCounterTimer();
+        finishRun(run, EndCaller::Cancel);
+    }
+}
+
+void joinFinishedWorker(RunState& run)
+{
+    if (!run.workerStarted || run.running.load(std::memory_order_relaxed)) {
+        return;
+    }
+    pthread_join(run.worker, nullptr);
+    run.workerStarted = false;
+}
+
+void timedRun(RunState& run, SortVariant variant)
+{
+    RunHost& host = *run.host;
+    throwIfCancelled(run);
+    host.pageMessage(PageMessage::Counters, 0);
+    throwIfCancelled(run);
+    host.startCounterTimer();
+
+    const std::uint32_t start = run.clock->now();
+    run.paceReference = start;
+    if (variant != nullptr) {
+        try {
+            variant(run, run.data, run.elementCount);
+        } catch (const StackExhausted&) {
+            // The abandoned frames have unwound (a scratch block among them
+            // released itself); counts and data stay as they were.
+            run.error = RunError::StackOverflow;
+        }
+    }
+    run.elapsedMs = run.clock->now() - start;
+
+    throwIfCancelled(run);
+    host.stopCounterTimer();
+    throwIfCancelled(run);
+    host.pageMessage(PageMessage::Counters, 0);
+
+    if (run.error == RunError::None) {
+        return;
+    }
+    throwIfCancelled(run);
+    std::string message = host.statusText(0);
+    message += text(run.error == RunError::StackOverflow ? TXT_ERR_RUN_STACK : TXT_ERR_RUN_MEMORY);
+    throwIfCancelled(run);
+    host.showWarning(message, text(TXT_ERROR));
+}
+
+ResultRow composeResultRow(const RunState& run, std::size_t algorithmIndex)
+{
+    ResultRow row{
+        algorithmEntry(algorithmIndex).name,
+        formatUnsigned(run.elementCount),
+        formatCounter(readCounter(run.comparisons)),
+        formatCounter(readCounter(run.exchanges)),
+        formatUnsigned(run.elapsedMs),
+        formatUnsigned(run.memoryBytes),
+        presortingText(run.presorting),
+        formatUnsigned(run.seed),
+    };
+    if (run.error != RunError::None) {
+        for (std::string& cell : row) {
+            cell.insert(0, kErrorCellPrefix);
+        }
+    }
+    return row;
+}
+
+}  // namespace velmora

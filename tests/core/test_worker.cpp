@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "algorithms/catalogue.h"
+#include "engine/data_generation.h"
+#include "engine/run_control.h"
+#include "engine/scratch.h"
+#include "engine/worker.h"
+#include "text/decimal.h"
+#include "text/text_catalogue.h"
+
+namespace velmora {
+namespace {
+
+using Calls = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+/// A page that writes down every call it handles, as "begin 3", "counters",
+/// "timer on", "row Bubblesort", "warning Error: ...". The thread that makes
+/// it is its UI thread. A call from the worker behaves like the GUI's
+/// synchronous call onto the UI thread: given up (not handled, RunAborted)
+/// once cancel is requested, and, for the call named by blockAt, held until
+/// cancel comes, like a UI call the page never gets round to.
+class RecordingHost final : public RunHost {
+public:
+    explicit RecordingHost(RunState& run) : m_run(run), m_uiThread(std::this_thread::get_id()) {}
+
+    std::array<std::atomic<bool>, kAlgorithmCount> ticked{};
+    std::atomic<std::size_t> selected{0};
+    /// Prefix of the worker call that waits for cancel instead of being handled.
+    std::string blockAt;
+    /// Runs on the calling thread right after a call was handled.
+    std::function<void(const std::string&)> afterCall;
+    std::atomic<bool> blocked{false};
+
+    Calls calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    std::vector<ResultRow> rows() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rows;
+    }
+    /// Waits until a call starting with `prefix` has been handled.
+    void waitForCall(const std::string& prefix) const
+    {
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (std::any_of(m_calls.begin(), m_calls.end(),
+                                [&](const std::string& c) { return c.starts_with(prefix); })) {
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    void pageMessage(PageMessage message, std::uint32_t wParam) override
+    {
+        switch (message) {
+        case PageMessage::Counters: handle("counters"); break;
+        case PageMessage::AlgorithmBegin:
+            handle("begin " + std::to_string(wParam), [&] { m_status = algorithmEntry(wParam).name; });
+            break;
+        case PageMessage::RunEnd:
+            handle("end", [&] { m_status.clear(); });
+            break;
+        }
+    }
+    void setStartButtonText(const std::string& text) override { handle("button " + text); }
+    void setControlEnabled(std::string_view objectName, bool enabled) override
+    {
+        handle((enabled ? "enable " : "disable ") + std::string(objectName));
+    }
+    std::size_t checklistRowCount() override { return kAlgorithmCount; }
+    bool isChecklistRowTicked(std::size_t row) override
+    {
+        giveUpOnCancel();
+        return ticked[row].load();
+    }
+    std::size_t selectedAlgorithm() override
+    {
+        giveUpOnCancel();
+        return selected.load();
+    }
+    void setStatusText(int part, const std::string& text) override
+    {
+        handle("status" + std::to_string(part) + " " + text, [&] {
+            if (part == 0) {
+                m_status = text;
+            }
+        });
+    }
+    std::string statusText(int) override
+    {
+        giveUpOnCancel();
+        std::lock_guard lock(m_mutex);
+        return m_status;
+    }
+    void startCounterTimer() override { handle("timer on"); }
+    void stopCounterTimer() override { handle("timer off"); }
+    void appendResultRow(const ResultRow& row) override
+    {
+        handle("row " + row[0], [&] { m_rows.push_back(row); });
+    }
+    void showWarning(const std::string& text, const std::string& caption) override
+    {
+        handle("warning " + caption + ": " + text);
+    }
+    void redrawDisplay() override { handle("redraw"); }
+
+private:
+    bool onWorker() const { return std::this_thread::get_id() != m_uiThread; }
+    void giveUpOnCancel()
+    {
+        if (onWorker() && m_run.cancel.requested()) {
+            throw RunAborted{};
+        }
+    }
+    void handle(const std::string& call, const std::function<void()>& effect = {})
+    {
+        giveUpOnCancel();
+        if (onWorker() && !blockAt.empty() && call.starts_with(blockAt)) {
+            blocked = true;
+            m_run.cancel.waitUntil([] { return false; });
+            throw RunAborted{};
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(call);
+            if (effect) {
+                effect();
+            }
+        }
+        if (afterCall) {
+            afterCall(call);
+        }
+    }
+
+    RunState& m_run;
+    std::thread::id m_uiThread;
+    mutable std::mutex m_mutex;
+    Calls m_calls;
+    std::vector<ResultRow> m_rows;
+    std::string m_status;
+};
+
+bool available(std::size_t index)
+{
+    const AlgorithmEntry& entry = algorithmEntry(index);
+    return entry.benchmarkVariant != nullptr && entry.animatedVariant != nullptr;
+}
+
+std::vector<std::size_t> availableIndexes()
+{
+    std::vector<std::size_t> indexes;
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
+        if (available(i)) {
+            indexes.push_back(i);
+        }
+    }
+    return indexes;
+}
+
+/// The settings a benchmark page writes on Start, with its data block.
+void prepareBenchmark(RunState& run, std::uint32_t n, Presorting presorting = Presorting::Unsorted,
+                      std::uint32_t seed = 1)
+{
+    run.animated = false;
+    run.delayMs = 0;
+    run.delayPosition = DelayPosition::AfterEachPass;
+    run.presorting = presorting;
+    run.elementCount = n;
+    run.rangeLow = 0;
+    run.rangeHigh = 4294967294u;
+    run.seed = seed;
+    run.data = static_cast<std::uint32_t*>(allocateBlock(std::uint64_t{n} * 4));
+    ASSERT_NE(run.data, nullptr);
+}
+
+/// The animation page's settings and its generated elements.
+void prepareAnimation(RunState& run, std::uint32_t n, std::uint32_t delayMs = 0,
+                      DelayPosition position = DelayPosition::AfterEachPass, std::uint32_t seed = 1)
+{
+    run.animated = true;
+    run.delayMs = delayMs;
+    run.delayPosition = position;
+    run.presorting = Presorting::Unsorted;
+    run.elementCount = n;
+    run.rangeLow = 0;
+    run.rangeHigh = n - 1;
+    run.seed = seed;
+    run.data = run.animationData.data();
+    generateData(run);
+}
+
+/// Waits for a run to end by itself, as a page sees it, then joins the worker.
+void waitForEnd(RunState& run)
+{
+    while (run.running.load()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    joinFinishedWorker(run);
+}
+
+Calls concat(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const Calls kBenchmarkStart{"button &Cancel", "disable CB_ELEMENTS2", "disable CB_DATA2", "disable CB_INITVALUE"};
+const Calls kBenchmarkEnd{"end", "button &Sort", "enable CB_ELEMENTS2", "enable CB_DATA2", "enable CB_INITVALUE"};
+const Calls kAnimationStart{"button &Cancel",  "disable CB_ALGORITHM", "disable CB_ELEMENTS",
+                            "disable CB_DATA", "disable CB_INITVALUE", "disable B_GENERATE"};
+const Calls kAnimationEnd{"redraw",         "button &Sort",        "enable CB_ALGORITHM", "enable CB_ELEMENTS",
+                          "enable CB_DATA", "enable CB_INITVALUE", "enable B_GENERATE"};
+const Calls kTimedRun{"counters", "timer on", "timer off", "counters"};
+
+Calls algorithmCalls(std::size_t index)
+{
+    return concat({{"begin " + std::to_string(index)}, kTimedRun, {std::string("row ") + algorithmEntry(index).name}});
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setActiveLanguage(Language::English);
+        if (!available(0)) {
+            GTEST_SKIP() << "Bubblesort is not in the catalogue yet";
+        }
+    }
+    RunState run;
+    RecordingHost host{run};
+};
+
+TEST_F(WorkerTest, BenchmarkRunsTheTickedRowsInCatalogueOrderAndReleasesItsData)
+{
+    const std::vector<std::size_t> indexes = availableIndexes();
+    const std::size_t last = indexes.back();
+    host.ticked[last] = true;
+    host.ticked[0] = true;
+    prepareBenchmark(run, 50, Presorting::Descending, 77);
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    Calls expected = concat({kBenchmarkStart, algorithmCalls(0)});
+    if (last != 0) {
+        expected = concat({expected, algorithmCalls(last)});
+    }
+    EXPECT_EQ(host.calls(), concat({expected, kBenchmarkEnd}));
+    EXPECT_EQ(run.data, nullptr);
+    EXPECT_FALSE(run.workerStarted);
+
+    const ResultRow row = host.rows().back();
+    EXPECT_EQ(row[0], algorithmEntry(last).name);
+    EXPECT_EQ(row[1], "50");
+    EXPECT_EQ(row[2], formatCounter(readCounter(run.comparisons)));
+    EXPECT_EQ(row[3], formatCounter(readCounter(run.exchanges)));
+    EXPECT_EQ(row[6], "Sorted descending");
+    EXPECT_EQ(row[7], "77");
+}
+
+TEST_F(WorkerTest, AnimatedRunSortsTheDisplayedElementsAndKeepsItsCounts)
+{
+    host.selected = 0;
+    prepareAnimation(run, 8);
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    EXPECT_EQ(host.calls(), concat({kAnimationStart, {"status0 Bubblesort"}, kTimedRun, kAnimationEnd}));
+    EXPECT_TRUE(std::is_sorted(run.data, run.data + 8));
+    EXPECT_EQ(run.data, run.animationData.data());
+    EXPECT_GT(readCounter(run.comparisons), 0u) << "the last counts stay until the next start";
+    EXPECT_TRUE(host.rows().empty());
+}
+
+TEST_F(WorkerTest, EachTickIsReadWhenTheLoopReachesIt)
+{
+    const std::vector<std::size_t> indexes = availableIndexes();
+    if (indexes.size() < 3) {
+        GTEST_SKIP() << "needs three algorithms";
+    }
+    const std::size_t a = indexes[0], b = indexes[1], c = indexes[2];
+    host.ticked[a] = true;
+    host.ticked[c] = true;
+    host.afterCall = [&](const std::string& call) {
+        if (call == "begin " + std::to_string(a)) {
+            host.ticked[c] = false;
+            host.ticked[b] = true;
+        }
+    };
+    prepareBenchmark(run, 20);
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, algorithmCalls(a), algorithmCalls(b), kBenchmarkEnd}));
+}
+
+TEST_F(WorkerTest, NothingTickedWarnsAndEndsNormally)
+{
+    prepareBenchmark(run, 100);
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    EXPECT_EQ(host.calls(),
+              concat({kBenchmarkStart, {"warning Error: You have to select at least one algorithm!"}, kBenchmarkEnd}));
+    EXPECT_EQ(run.data, nullptr);
+}
+
+TEST_F(WorkerTest, AnAlgorithmWithoutScratchGetsAMarkedRowAndTheBenchmarkGoesOn)
+{
+    constexpr std::size_t kTwoWayMergesort = 7;
+    if (!available(kTwoWayMergesort)) {
+        GTEST_SKIP() << "2-Way Mergesort is not in the catalogue yet";
+    }
+    host.ticked[kTwoWayMergesort] = true;
+    host.ticked[0] = true;
+    prepareBenchmark(run, 1000, Presorting::Ascending, 5);
+    const ScopedAllocator noScratch(&failingAllocate);
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    const Calls calls = host.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "warning Error: 2-Way Mergesort: Insufficient memory available!"),
+              calls.end());
+    const std::vector<ResultRow> rows = host.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "Bubblesort");
+    const ResultRow expected{"! 2-Way Mergesort", "! 1000", "! 0", "! 0", rows[1][4], "! 4000", "! Sorted ascending",
+                             "! 5"};
+    EXPECT_EQ(rows[1], expected);
+    EXPECT_TRUE(rows[1][4].starts_with("! "));
+}
+
+/// A clock that stands still unless a variant moves it.
+class SteppingClock final : public Clock {
+public:
+    std::uint32_t time = 1000;
+    std::uint32_t now() override { return time; }
+    void sleepFor(std::uint32_t ms, CancelToken&) override { time += ms; }
+};
+
+TEST_F(WorkerTest, TimedRunTurnsStackExhaustionIntoAnErrorBoxAndKeepsTheCounts)
+{
+    SteppingClock clock;
+    run.clock = &clock;
+    run.host = &host;
+    host.setStatusText(0, "Quicksort");
+    resetRunStart(run);
+
+    timedRun(run, [](RunState& r, std::uint32_t*, std::uint32_t) {
+        r.comparisons = 12;
+        static_cast<SteppingClock*>(r.clock)->time += 37;  // a pause inside the run is timed too
+        throw StackExhausted{};
+    });
+
+    EXPECT_EQ(run.error, RunError::StackOverflow);
+    EXPECT_EQ(run.elapsedMs, 37u);
+    EXPECT_EQ(run.paceReference, 1000u);
+    EXPECT_EQ(host.calls(),
+              concat({{"status0 Quicksort"}, kTimedRun, {"warning Error: Quicksort: Stack overflow!"}}));
+    const ResultRow row = composeResultRow(run, 11);
+    EXPECT_EQ(row[0], "! Quicksort");
+    EXPECT_EQ(row[2], "! 12");
+    EXPECT_EQ(row[4], "! 37");
+}
+
+TEST_F(WorkerTest, ErrorTextsFollowTheActiveLanguage)
+{
+    run.host = &host;
+    host.setStatusText(0, "Bucketsort");
+    resetRunStart(run);
+    setActiveLanguage(Language::German);
+    timedRun(run, [](RunState& r, std::uint32_t*, std::uint32_t) { r.error = RunError::OutOfMemory; });
+    const ResultRow row = composeResultRow(run, 14);
+    setActiveLanguage(Language::English);
+
+    EXPECT_EQ(host.calls().back(), "warning Fehler: Bucketsort: Zu wenig Arbeitsspeicher verfügbar!");
+    EXPECT_EQ(row[6], "! Unsortiert");
+}
+
+// Cancel, wherever the worker is: none of its further steps reaches the page,
+// the UI thread runs the end path, and the data block is released once.
+
+TEST_F(WorkerTest, CancelInsideAnAlgorithm)
+{
+    host.ticked[0] = true;
+    prepareBenchmark(run, 200000);  // minutes of Bubblesort
+    startRun(run, host);
+    host.waitForCall("timer on");
+    std::this_thread::sleep_for(5ms);
+    cancelRun(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, {"begin 0", "counters", "timer on", "timer off"}, kBenchmarkEnd}));
+    EXPECT_FALSE(run.running.load());
+    EXPECT_EQ(run.data, nullptr);
+    EXPECT_EQ(run.scratch, nullptr);
+}
+
+TEST_F(WorkerTest, CancelEndsALongPacingPauseAtOnce)
+{
+    host.selected = 0;
+    prepareAnimation(run, 16, 20000, DelayPosition::AfterEachPass);
+    startRun(run, host);
+    host.waitForCall("timer on");
+    std::this_thread::sleep_for(5ms);
+    const auto before = std::chrono::steady_clock::now();
+    cancelRun(run);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the 20 s pause must not be waited out";
+    EXPECT_EQ(host.calls(),
+              concat({kAnimationStart, {"status0 Bubblesort", "counters", "timer on", "timer off"}, kAnimationEnd}));
+    EXPECT_FALSE(run.running.load());
+}
+
+TEST_F(WorkerTest, CancelDuringDataGeneration)
+{
+    host.ticked[0] = true;
+    host.afterCall = [&](const std::string& call) {
+        if (call == "begin 0") {
+            run.cancel.request();  // arrives while the worker fills the array
+        }
+    };
+    prepareBenchmark(run, 1u << 20);
+    startRun(run, host);
+    host.waitForCall("begin 0");
+    cancelRun(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, {"begin 0", "timer off"}, kBenchmarkEnd}));
+    EXPECT_EQ(run.data, nullptr);
+}
+
+TEST_F(WorkerTest, CancelWhileComposingARow)
+{
+    host.ticked[0] = true;
+    int counters = 0;
+    host.afterCall = [&](const std::string& call) {
+        if (call == "counters" && ++counters == 2) {
+            run.cancel.request();
+        }
+    };
+    prepareBenchmark(run, 30);
+    startRun(run, host);
+    host.waitForCall("timer off");
+    cancelRun(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, {"begin 0"}, kTimedRun, {"timer off"}, kBenchmarkEnd}));
+    EXPECT_TRUE(host.rows().empty());
+}
+
+TEST_F(WorkerTest, CancelWhileTheWorkerWaitsForAHostCall)
+{
+    host.ticked[0] = true;
+    host.blockAt = "row";
+    prepareBenchmark(run, 30);
+    startRun(run, host);
+    while (!host.blocked) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(run.running.load()) << "a page that asks now must see the run going on";
+    cancelRun(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, {"begin 0"}, kTimedRun, {"timer off"}, kBenchmarkEnd}));
+    EXPECT_TRUE(host.rows().empty());
+}
+
+TEST_F(WorkerTest, CancelHalfWayThroughTheWorkersOwnEndPathFinishesItOnce)
+{
+    host.ticked[0] = true;
+    host.blockAt = "button &Sort";  // after MSG_RUN_END and the release of the data block
+    prepareBenchmark(run, 30);
+    startRun(run, host);
+    while (!host.blocked) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(run.data, nullptr);
+    cancelRun(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, algorithmCalls(0), {"end", "timer off"}, kBenchmarkEnd}));
+    EXPECT_FALSE(run.running.load());
+}
+
+TEST_F(WorkerTest, CancelAfterTheRunEndedByItselfChangesNothing)
+{
+    host.ticked[0] = true;
+    prepareBenchmark(run, 10);
+    startRun(run, host);
+    waitForEnd(run);
+    const Calls before = host.calls();
+    cancelRun(run);
+    EXPECT_EQ(host.calls(), before);
+}
+
+// 200 cancels at random moments of benchmark and animated runs, some of them
+// while the worker waits for a host call; meanwhile the UI side reads the
+// counters and moves the delay settings, as the pages do. A crash, deadlock
+// (test time-out), leak or double release (sanitizer builds) or data race
+// (ThreadSanitizer build) fails it.
+TEST_F(WorkerTest, TwoHundredRandomCancelsLeaveNothingBehind)
+{
+    const std::vector<std::size_t> indexes = availableIndexes();
+    const std::array<const char*, 5> blockPoints{"", "", "begin", "row", "counters"};
+    std::mt19937 random(20261222);
+    const auto pick = [&](std::uint32_t low, std::uint32_t high) {
+        return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
+    };
+
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        SCOPED_TRACE("iteration " + std::to_string(iteration));
+        RunState stressRun;
+        RecordingHost stressHost(stressRun);
+        stressHost.blockAt = blockPoints[pick(0, blockPoints.size() - 1)];
+        const bool animated = iteration % 2 == 1;
+        if (animated) {
+            stressHost.selected = indexes[pick(0, indexes.size() - 1)];
+            const std::array<std::uint32_t, 4> delays{0, 0, 1, 20000};
+            prepareAnimation(stressRun, pick(1, 128), delays[pick(0, 3)], static_cast<DelayPosition>(pick(0, 2)),
+                             pick(1, 1000));
+        } else {
+            for (const std::size_t i : indexes) {
+                stressHost.ticked[i] = pick(0, 2) == 0;
+            }
+            prepareBenchmark(stressRun, pick(1, 30000), static_cast<Presorting>(pick(0, 2)), pick(1, 1000));
+        }
+
+        startRun(stressRun, stressHost);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(pick(0, 3000));
+        std::uint64_t lastComparisons = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::uint64_t comparisons = readCounter(stressRun.comparisons);
+            readCounter(stressRun.exchanges);
+            if (animated) {
+                EXPECT_GE(comparisons, lastComparisons) << "one animated algorithm only counts up";
+                lastComparisons = comparisons;
+                stressRun.delayMs = pick(0, 2);
+                stressRun.delayPosition = static_cast<DelayPosition>(pick(0, 2));
+            }
+        }
+        cancelRun(stressRun);
+        joinFinishedWorker(stressRun);
+
+        EXPECT_FALSE(stressRun.running.load());
+        EXPECT_FALSE(stressRun.workerStarted);
+        EXPECT_EQ(stressRun.scratch, nullptr);
+        const Calls calls = stressHost.calls();
+        const Calls& end = animated ? kAnimationEnd : kBenchmarkEnd;
+        ASSERT_GE(calls.size(), end.size());
+        EXPECT_TRUE(std::equal(end.begin(), end.end(), calls.end() - static_cast<std::ptrdiff_t>(end.size())));
+        if (!animated) {
+            EXPECT_EQ(stressRun.data, nullptr);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
