@@ -13,181 +13,181 @@ using TextTable = std::array<const char*, kTextCount>;
 // that the number can follow directly, " ms" begins with one, and the two run
 // errors begin with ": " because they are appended to an algorithm name.
 constexpr TextTable kEnglish = {
-    "English",  // TXT_LANGUAGE_NAME
-    "Velmora",  // TXT_TITLE
-    "&Program",  // TXT_MENU_PROGRAM
-    "&Exit",  // TXT_MENU_EXIT
-    "&Language",  // TXT_MENU_LANGUAGE
-    "&German",  // TXT_MENU_GERMAN
-    "&English",  // TXT_MENU_ENGLISH
-    "&Help",  // TXT_MENU_HELP
-    "&German help",  // TXT_MENU_HELP_GERMAN
-    "&English help",  // TXT_MENU_HELP_ENGLISH
-    "&About ...",  // TXT_MENU_ABOUT
-    "Tabular representation",  // TXT_TAB_TABULAR
-    "Graphical representation",  // TXT_TAB_GRAPHICAL
-    "Sorting algorithms to execute:",  // TXT_ALGORITHMS_LABEL
-    "Select &all",  // TXT_SELECT_ALL
-    "Select &none",  // TXT_SELECT_NONE
-    "Presorting:",  // TXT_PRESORTING_LABEL
-    "Unsorted",  // TXT_UNSORTED
-    "Sorted ascending",  // TXT_ASCENDING
-    "Sorted descending",  // TXT_DESCENDING
-    "Number of elements:",  // TXT_ELEMENTS_LABEL
-    "&Options",  // TXT_OPTIONS
-    "Delete &all entries",  // TXT_DELETE_ALL
-    "Delete &selected entries",  // TXT_DELETE_SELECTED
-    "Copy/save entries",  // TXT_COPY_SAVE
-    "Divider: &tab stop",  // TXT_DIVIDER_TAB
-    "Divider: &semicolon",  // TXT_DIVIDER_SEMICOLON
-    "Copy &all entries",  // TXT_COPY_ALL
-    "Copy s&elected entries",  // TXT_COPY_SELECTED
-    "S&ave all entries ...",  // TXT_SAVE_ALL
-    "Save sel&ected entries ...",  // TXT_SAVE_SELECTED
-    "&Columns",  // TXT_COLUMNS
-    "&Algorithm",  // TXT_MENU_COL_ALGORITHM
-    "&Elements",  // TXT_MENU_COL_ELEMENTS
-    "&Comparisons",  // TXT_MENU_COL_COMPARISONS
-    "E&xchanges",  // TXT_MENU_COL_EXCHANGES
-    "&Time",  // TXT_MENU_COL_TIME
-    "&Memory",  // TXT_MENU_COL_MEMORY
-    "&Presorting",  // TXT_MENU_COL_PRESORTING
-    "&Sort",  // TXT_SORT
-    "&Cancel",  // TXT_CANCEL
-    "Algorithm",  // TXT_COL_ALGORITHM
-    "Elements",  // TXT_COL_ELEMENTS
-    "Comparisons",  // TXT_COL_COMPARISONS
-    "Exchanges",  // TXT_COL_EXCHANGES
-    "Time in ms",  // TXT_COL_TIME
-    "Memory in byte",  // TXT_COL_MEMORY
-    "Presorting",  // TXT_COL_PRESORTING
-    "Comparisons: ",  // TXT_STATUS_COMPARISONS
-    "Exchanges: ",  // TXT_STATUS_EXCHANGES
-    "Algorithm to execute:",  // TXT_ALGORITHM_LABEL
-    "&Generate",  // TXT_GENERATE
-    "Delay:",  // TXT_DELAY_LABEL
-    "after each pass",  // TXT_DELAY_PASS
-    "after each comparison",  // TXT_DELAY_COMPARISON
-    "after each exchange",  // TXT_DELAY_EXCHANGE
-    " ms",  // TXT_MS_SUFFIX
-    "About",  // TXT_ABOUT_CAPTION
-    "Internet",  // TXT_INTERNET
-    "Email:",  // TXT_EMAIL
-    "Website:",  // TXT_WEBSITE
-    "Get the BRIXEL-Package:",  // TXT_TOOLKIT_LINK
-    "Get the feeling of Vantry:",  // TXT_TOOLKIT_HOVER
-    "&Ok",  // TXT_OK
+    "English",                                                  // TXT_LANGUAGE_NAME
+    "Velmora",                                                  // TXT_TITLE
+    "&Program",                                                 // TXT_MENU_PROGRAM
+    "&Exit",                                                    // TXT_MENU_EXIT
+    "&Language",                                                // TXT_MENU_LANGUAGE
+    "&German",                                                  // TXT_MENU_GERMAN
+    "&English",                                                 // TXT_MENU_ENGLISH
+    "&Help",                                                    // TXT_MENU_HELP
+    "&German help",                                             // TXT_MENU_HELP_GERMAN
+    "&English help",                                            // TXT_MENU_HELP_ENGLISH
+    "&About ...",                                               // TXT_MENU_ABOUT
+    "Tabular representation",                                   // TXT_TAB_TABULAR
+    "Graphical representation",                                 // TXT_TAB_GRAPHICAL
+    "Sorting algorithms to execute:",                           // TXT_ALGORITHMS_LABEL
+    "Select &all",                                              // TXT_SELECT_ALL
+    "Select &none",                                             // TXT_SELECT_NONE
+    "Presorting:",                                              // TXT_PRESORTING_LABEL
+    "Unsorted",                                                 // TXT_UNSORTED
+    "Sorted ascending",                                         // TXT_ASCENDING
+    "Sorted descending",                                        // TXT_DESCENDING
+    "Number of elements:",                                      // TXT_ELEMENTS_LABEL
+    "&Options",                                                 // TXT_OPTIONS
+    "Delete &all entries",                                      // TXT_DELETE_ALL
+    "Delete &selected entries",                                 // TXT_DELETE_SELECTED
+    "Copy/save entries",                                        // TXT_COPY_SAVE
+    "Divider: &tab stop",                                       // TXT_DIVIDER_TAB
+    "Divider: &semicolon",                                      // TXT_DIVIDER_SEMICOLON
+    "Copy &all entries",                                        // TXT_COPY_ALL
+    "Copy s&elected entries",                                   // TXT_COPY_SELECTED
+    "S&ave all entries ...",                                    // TXT_SAVE_ALL
+    "Save sel&ected entries ...",                               // TXT_SAVE_SELECTED
+    "&Columns",                                                 // TXT_COLUMNS
+    "&Algorithm",                                               // TXT_MENU_COL_ALGORITHM
+    "&Elements",                                                // TXT_MENU_COL_ELEMENTS
+    "&Comparisons",                                             // TXT_MENU_COL_COMPARISONS
+    "E&xchanges",                                               // TXT_MENU_COL_EXCHANGES
+    "&Time",                                                    // TXT_MENU_COL_TIME
+    "&Memory",                                                  // TXT_MENU_COL_MEMORY
+    "&Presorting",                                              // TXT_MENU_COL_PRESORTING
+    "&Sort",                                                    // TXT_SORT
+    "&Cancel",                                                  // TXT_CANCEL
+    "Algorithm",                                                // TXT_COL_ALGORITHM
+    "Elements",                                                 // TXT_COL_ELEMENTS
+    "Comparisons",                                              // TXT_COL_COMPARISONS
+    "Exchanges",                                                // TXT_COL_EXCHANGES
+    "Time in ms",                                               // TXT_COL_TIME
+    "Memory in byte",                                           // TXT_COL_MEMORY
+    "Presorting",                                               // TXT_COL_PRESORTING
+    "Comparisons: ",                                            // TXT_STATUS_COMPARISONS
+    "Exchanges: ",                                              // TXT_STATUS_EXCHANGES
+    "Algorithm to execute:",                                    // TXT_ALGORITHM_LABEL
+    "&Generate",                                                // TXT_GENERATE
+    "Delay:",                                                   // TXT_DELAY_LABEL
+    "after each pass",                                          // TXT_DELAY_PASS
+    "after each comparison",                                    // TXT_DELAY_COMPARISON
+    "after each exchange",                                      // TXT_DELAY_EXCHANGE
+    " ms",                                                      // TXT_MS_SUFFIX
+    "About",                                                    // TXT_ABOUT_CAPTION
+    "Internet",                                                 // TXT_INTERNET
+    "Email:",                                                   // TXT_EMAIL
+    "Website:",                                                 // TXT_WEBSITE
+    "Get the BRIXEL-Package:",                                  // TXT_TOOLKIT_LINK
+    "Get the feeling of Vantry:",                               // TXT_TOOLKIT_HOVER
+    "&Ok",                                                      // TXT_OK
     "The maximum number of elements is 1.073.741.824 (2^30)!",  // TXT_ERR_MAX_ELEMENTS
-    "Error",  // TXT_ERROR
-    "The number of elements is invalid!",  // TXT_ERR_ELEMENTS_INVALID
-    "Insufficient memory exists!",  // TXT_ERR_NO_MEMORY
-    "Creating elements",  // TXT_CREATING_ELEMENTS
-    "You have to select at least one algorithm!",  // TXT_ERR_NO_ALGORITHM
-    "Save file",  // TXT_SAVE_FILE
-    "Include headers",  // TXT_INCLUDE_HEADERS
-    "RND Initialization value (optional):",  // TXT_SEED_LABEL
-    "Draw &points",  // TXT_DRAW_POINTS
-    "Draw &lines",  // TXT_DRAW_LINES
+    "Error",                                                    // TXT_ERROR
+    "The number of elements is invalid!",                       // TXT_ERR_ELEMENTS_INVALID
+    "Insufficient memory exists!",                              // TXT_ERR_NO_MEMORY
+    "Creating elements",                                        // TXT_CREATING_ELEMENTS
+    "You have to select at least one algorithm!",               // TXT_ERR_NO_ALGORITHM
+    "Save file",                                                // TXT_SAVE_FILE
+    "Include headers",                                          // TXT_INCLUDE_HEADERS
+    "RND Initialization value (optional):",                     // TXT_SEED_LABEL
+    "Draw &points",                                             // TXT_DRAW_POINTS
+    "Draw &lines",                                              // TXT_DRAW_LINES
     "The initialization value for the random number generator is too large (max: 4.294.967.295)!",  // TXT_ERR_SEED_TOO_LARGE
     "The initialization value for the random number generator is invalid!",  // TXT_ERR_SEED_INVALID
-    "Initialization value",  // TXT_COL_SEED
-    "&Initialization value",  // TXT_MENU_COL_SEED
-    "Abort the running algorithm?",  // TXT_CONFIRM_ABORT
-    "help/de_help.chm",  // TXT_HELP_FILE_GERMAN
-    "help/en_help.chm",  // TXT_HELP_FILE_ENGLISH
-    "Your feedback is welcome!",  // TXT_FEEDBACK
-    ": Insufficient memory available!",  // TXT_ERR_RUN_MEMORY
-    ": Stack overflow!",  // TXT_ERR_RUN_STACK
-    "The file could not be saved!",  // TXT_ERR_SAVE_FAILED
+    "Initialization value",                                                  // TXT_COL_SEED
+    "&Initialization value",                                                 // TXT_MENU_COL_SEED
+    "Abort the running algorithm?",                                          // TXT_CONFIRM_ABORT
+    "help/de_help.chm",                                                      // TXT_HELP_FILE_GERMAN
+    "help/en_help.chm",                                                      // TXT_HELP_FILE_ENGLISH
+    "Your feedback is welcome!",                                             // TXT_FEEDBACK
+    ": Insufficient memory available!",                                      // TXT_ERR_RUN_MEMORY
+    ": Stack overflow!",                                                     // TXT_ERR_RUN_STACK
+    "The file could not be saved!",                                          // TXT_ERR_SAVE_FAILED
 };
 
 constexpr TextTable kGerman = {
-    "Deutsch",  // TXT_LANGUAGE_NAME
-    "Velmora",  // TXT_TITLE
-    "&Programm",  // TXT_MENU_PROGRAM
-    "&Ende",  // TXT_MENU_EXIT
-    "Sp&rache",  // TXT_MENU_LANGUAGE
-    "&Deutsch",  // TXT_MENU_GERMAN
-    "&Englisch",  // TXT_MENU_ENGLISH
-    "&Hilfe",  // TXT_MENU_HELP
-    "&Deutsche Hilfe",  // TXT_MENU_HELP_GERMAN
-    "&Englische Hilfe",  // TXT_MENU_HELP_ENGLISH
-    "&Info ...",  // TXT_MENU_ABOUT
-    "Tabellarische Darstellung",  // TXT_TAB_TABULAR
-    "Grafische Darstellung",  // TXT_TAB_GRAPHICAL
-    "Auszuführende Sortieralgorithmen:",  // TXT_ALGORITHMS_LABEL
-    "&Alle auswählen",  // TXT_SELECT_ALL
-    "&Keine auswählen",  // TXT_SELECT_NONE
-    "Datenmenge:",  // TXT_PRESORTING_LABEL
-    "Unsortiert",  // TXT_UNSORTED
-    "Aufsteigend sortiert",  // TXT_ASCENDING
-    "Absteigend sortiert",  // TXT_DESCENDING
-    "Anzahl der Elemente:",  // TXT_ELEMENTS_LABEL
-    "&Optionen",  // TXT_OPTIONS
-    "&Alle Einträge löschen",  // TXT_DELETE_ALL
-    "&Markierte Einträge löschen",  // TXT_DELETE_SELECTED
-    "Einträge kopieren/speichern",  // TXT_COPY_SAVE
-    "&Tabulator als Trennelement",  // TXT_DIVIDER_TAB
-    "&Semikolon als Trennelement",  // TXT_DIVIDER_SEMICOLON
-    "&Alle Einträge kopieren",  // TXT_COPY_ALL
-    "&Markierte Einträge kopieren",  // TXT_COPY_SELECTED
-    "Alle &Einträge speichern ...",  // TXT_SAVE_ALL
-    "Ma&rkierte Einträge speichern ...",  // TXT_SAVE_SELECTED
-    "S&palten",  // TXT_COLUMNS
-    "&Algorithmus",  // TXT_MENU_COL_ALGORITHM
-    "&Elemente",  // TXT_MENU_COL_ELEMENTS
-    "&Vergleiche",  // TXT_MENU_COL_COMPARISONS
-    "&Tauschoperationen",  // TXT_MENU_COL_EXCHANGES
-    "&Zeit",  // TXT_MENU_COL_TIME
-    "&Speicherverbrauch",  // TXT_MENU_COL_MEMORY
-    "S&ortierung",  // TXT_MENU_COL_PRESORTING
-    "&Sortieren",  // TXT_SORT
-    "A&bbrechen",  // TXT_CANCEL
-    "Algorithmus",  // TXT_COL_ALGORITHM
-    "Elemente",  // TXT_COL_ELEMENTS
-    "Vergleiche",  // TXT_COL_COMPARISONS
-    "Tauschop.",  // TXT_COL_EXCHANGES
-    "Zeit in ms",  // TXT_COL_TIME
-    "Speicherverbrauch in Byte",  // TXT_COL_MEMORY
-    "Sortierung",  // TXT_COL_PRESORTING
-    "Vergleiche: ",  // TXT_STATUS_COMPARISONS
-    "Tauschop.: ",  // TXT_STATUS_EXCHANGES
-    "Auszuführender Sortieralgorithmus:",  // TXT_ALGORITHM_LABEL
-    "&Generieren",  // TXT_GENERATE
-    "Verzögerung:",  // TXT_DELAY_LABEL
-    "nach jedem Durchlauf",  // TXT_DELAY_PASS
-    "nach jedem Vergleich",  // TXT_DELAY_COMPARISON
-    "nach jedem Tausch",  // TXT_DELAY_EXCHANGE
-    " ms",  // TXT_MS_SUFFIX
-    "Info",  // TXT_ABOUT_CAPTION
-    "Internet",  // TXT_INTERNET
-    "Email:",  // TXT_EMAIL
-    "Webseite:",  // TXT_WEBSITE
-    "Get the BRIXEL-Package:",  // TXT_TOOLKIT_LINK
-    "Get the feeling of Vantry:",  // TXT_TOOLKIT_HOVER
-    "&Ok",  // TXT_OK
+    "Deutsch",                                                     // TXT_LANGUAGE_NAME
+    "Velmora",                                                     // TXT_TITLE
+    "&Programm",                                                   // TXT_MENU_PROGRAM
+    "&Ende",                                                       // TXT_MENU_EXIT
+    "Sp&rache",                                                    // TXT_MENU_LANGUAGE
+    "&Deutsch",                                                    // TXT_MENU_GERMAN
+    "&Englisch",                                                   // TXT_MENU_ENGLISH
+    "&Hilfe",                                                      // TXT_MENU_HELP
+    "&Deutsche Hilfe",                                             // TXT_MENU_HELP_GERMAN
+    "&Englische Hilfe",                                            // TXT_MENU_HELP_ENGLISH
+    "&Info ...",                                                   // TXT_MENU_ABOUT
+    "Tabellarische Darstellung",                                   // TXT_TAB_TABULAR
+    "Grafische Darstellung",                                       // TXT_TAB_GRAPHICAL
+    "Auszuführende Sortieralgorithmen:",                           // TXT_ALGORITHMS_LABEL
+    "&Alle auswählen",                                             // TXT_SELECT_ALL
+    "&Keine auswählen",                                            // TXT_SELECT_NONE
+    "Datenmenge:",                                                 // TXT_PRESORTING_LABEL
+    "Unsortiert",                                                  // TXT_UNSORTED
+    "Aufsteigend sortiert",                                        // TXT_ASCENDING
+    "Absteigend sortiert",                                         // TXT_DESCENDING
+    "Anzahl der Elemente:",                                        // TXT_ELEMENTS_LABEL
+    "&Optionen",                                                   // TXT_OPTIONS
+    "&Alle Einträge löschen",                                      // TXT_DELETE_ALL
+    "&Markierte Einträge löschen",                                 // TXT_DELETE_SELECTED
+    "Einträge kopieren/speichern",                                 // TXT_COPY_SAVE
+    "&Tabulator als Trennelement",                                 // TXT_DIVIDER_TAB
+    "&Semikolon als Trennelement",                                 // TXT_DIVIDER_SEMICOLON
+    "&Alle Einträge kopieren",                                     // TXT_COPY_ALL
+    "&Markierte Einträge kopieren",                                // TXT_COPY_SELECTED
+    "Alle &Einträge speichern ...",                                // TXT_SAVE_ALL
+    "Ma&rkierte Einträge speichern ...",                           // TXT_SAVE_SELECTED
+    "S&palten",                                                    // TXT_COLUMNS
+    "&Algorithmus",                                                // TXT_MENU_COL_ALGORITHM
+    "&Elemente",                                                   // TXT_MENU_COL_ELEMENTS
+    "&Vergleiche",                                                 // TXT_MENU_COL_COMPARISONS
+    "&Tauschoperationen",                                          // TXT_MENU_COL_EXCHANGES
+    "&Zeit",                                                       // TXT_MENU_COL_TIME
+    "&Speicherverbrauch",                                          // TXT_MENU_COL_MEMORY
+    "S&ortierung",                                                 // TXT_MENU_COL_PRESORTING
+    "&Sortieren",                                                  // TXT_SORT
+    "A&bbrechen",                                                  // TXT_CANCEL
+    "Algorithmus",                                                 // TXT_COL_ALGORITHM
+    "Elemente",                                                    // TXT_COL_ELEMENTS
+    "Vergleiche",                                                  // TXT_COL_COMPARISONS
+    "Tauschop.",                                                   // TXT_COL_EXCHANGES
+    "Zeit in ms",                                                  // TXT_COL_TIME
+    "Speicherverbrauch in Byte",                                   // TXT_COL_MEMORY
+    "Sortierung",                                                  // TXT_COL_PRESORTING
+    "Vergleiche: ",                                                // TXT_STATUS_COMPARISONS
+    "Tauschop.: ",                                                 // TXT_STATUS_EXCHANGES
+    "Auszuführender Sortieralgorithmus:",                          // TXT_ALGORITHM_LABEL
+    "&Generieren",                                                 // TXT_GENERATE
+    "Verzögerung:",                                                // TXT_DELAY_LABEL
+    "nach jedem Durchlauf",                                        // TXT_DELAY_PASS
+    "nach jedem Vergleich",                                        // TXT_DELAY_COMPARISON
+    "nach jedem Tausch",                                           // TXT_DELAY_EXCHANGE
+    " ms",                                                         // TXT_MS_SUFFIX
+    "Info",                                                        // TXT_ABOUT_CAPTION
+    "Internet",                                                    // TXT_INTERNET
+    "Email:",                                                      // TXT_EMAIL
+    "Webseite:",                                                   // TXT_WEBSITE
+    "Get the BRIXEL-Package:",                                     // TXT_TOOLKIT_LINK
+    "Get the feeling of Vantry:",                                  // TXT_TOOLKIT_HOVER
+    "&Ok",                                                         // TXT_OK
     "Die maximale Anzahl an Elementen ist 1.073.741.824 (2^30)!",  // TXT_ERR_MAX_ELEMENTS
-    "Fehler",  // TXT_ERROR
-    "Die angegebene Element-Anzahl ist ungültig!",  // TXT_ERR_ELEMENTS_INVALID
-    "Es ist nicht genügend Arbeitsspeicher verfügbar!",  // TXT_ERR_NO_MEMORY
-    "Generierung der Datenmenge",  // TXT_CREATING_ELEMENTS
-    "Sie müssen mindestens einen Algorithmus auswählen!",  // TXT_ERR_NO_ALGORITHM
-    "Datei speichern",  // TXT_SAVE_FILE
-    "Spaltenbezeichnungen einbeziehen",  // TXT_INCLUDE_HEADERS
-    "RND Initialisierungswert (optional):",  // TXT_SEED_LABEL
-    "&Punkt-Darstellung",  // TXT_DRAW_POINTS
-    "&Linien-Darstellung",  // TXT_DRAW_LINES
+    "Fehler",                                                      // TXT_ERROR
+    "Die angegebene Element-Anzahl ist ungültig!",                 // TXT_ERR_ELEMENTS_INVALID
+    "Es ist nicht genügend Arbeitsspeicher verfügbar!",            // TXT_ERR_NO_MEMORY
+    "Generierung der Datenmenge",                                  // TXT_CREATING_ELEMENTS
+    "Sie müssen mindestens einen Algorithmus auswählen!",          // TXT_ERR_NO_ALGORITHM
+    "Datei speichern",                                             // TXT_SAVE_FILE
+    "Spaltenbezeichnungen einbeziehen",                            // TXT_INCLUDE_HEADERS
+    "RND Initialisierungswert (optional):",                        // TXT_SEED_LABEL
+    "&Punkt-Darstellung",                                          // TXT_DRAW_POINTS
+    "&Linien-Darstellung",                                         // TXT_DRAW_LINES
     "Der Initialisierungswert für den Zufallszahlengenerator ist zu groß (max: 4.294.967.295)!",  // TXT_ERR_SEED_TOO_LARGE
     "Der Initialisierungswert für den Zufallszahlengenerator ist ungültig!",  // TXT_ERR_SEED_INVALID
-    "Initialisierungswert",  // TXT_COL_SEED
-    "&Initialisierungswert",  // TXT_MENU_COL_SEED
-    "Soll der laufende Algorithmus abgebrochen werden?",  // TXT_CONFIRM_ABORT
-    "help/de_help.chm",  // TXT_HELP_FILE_GERMAN
-    "help/en_help.chm",  // TXT_HELP_FILE_ENGLISH
-    "Your feedback is welcome!",  // TXT_FEEDBACK
-    ": Zu wenig Arbeitsspeicher verfügbar!",  // TXT_ERR_RUN_MEMORY
-    ": Stacküberlauf!",  // TXT_ERR_RUN_STACK
-    "Die Datei konnte nicht gespeichert werden!",  // TXT_ERR_SAVE_FAILED
+    "Initialisierungswert",                                                   // TXT_COL_SEED
+    "&Initialisierungswert",                                                  // TXT_MENU_COL_SEED
+    "Soll der laufende Algorithmus abgebrochen werden?",                      // TXT_CONFIRM_ABORT
+    "help/de_help.chm",                                                       // TXT_HELP_FILE_GERMAN
+    "help/en_help.chm",                                                       // TXT_HELP_FILE_ENGLISH
+    "Your feedback is welcome!",                                              // TXT_FEEDBACK
+    ": Zu wenig Arbeitsspeicher verfügbar!",                                  // TXT_ERR_RUN_MEMORY
+    ": Stacküberlauf!",                                                       // TXT_ERR_RUN_STACK
+    "Die Datei konnte nicht gespeichert werden!",                             // TXT_ERR_SAVE_FAILED
 };
 
 // The worker thread reads the active language while the menu may switch it.

@@ -62,28 +62,32 @@ TEST_P(NumberField, FollowsTheRulesInOrder)
 constexpr TextKey kLarge = TXT_ERR_MAX_ELEMENTS;
 constexpr TextKey kInvalid = TXT_ERR_ELEMENTS_INVALID;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberField,
-    ::testing::Values(FieldCase{"one", "1", true, 1, kInvalid},
-                      FieldCase{"largest", "4294967295", true, 4294967295u, kInvalid},
-                      FieldCase{"leadingZerosWithinTen", "0000000042", true, 42, kInvalid},
-                      FieldCase{"beyond32Bits", "4294967296", false, 0, kLarge},
-                      FieldCase{"tenNines", "9999999999", false, 0, kLarge},
-                      FieldCase{"elevenZeros", "00000000042", false, 0, kLarge},
-                      // Length is tested before the characters.
-                      FieldCase{"elevenNonDigits", "abcdefghijk", false, 0, kLarge},
-                      FieldCase{"empty", "", false, 0, kInvalid},
-                      FieldCase{"zero", "0", false, 0, kInvalid},
-                      FieldCase{"zeros", "0000", false, 0, kInvalid},
-                      FieldCase{"minus", "-1", false, 0, kInvalid},
-                      FieldCase{"plus", "+1", false, 0, kInvalid},
-                      FieldCase{"blank", "1 2", false, 0, kInvalid},
-                      FieldCase{"separator", "1.000", false, 0, kInvalid},
-                      // Ten characters but twenty bytes: counted as ten, then refused as letters.
-                      FieldCase{"tenUmlauts", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
-                                              "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
-                                false, 0, kInvalid}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+// clang-format off
+constexpr FieldCase kFieldCases[] = {
+    {"one", "1", true, 1, kInvalid},
+    {"largest", "4294967295", true, 4294967295u, kInvalid},
+    {"leadingZerosWithinTen", "0000000042", true, 42, kInvalid},
+    {"beyond32Bits", "4294967296", false, 0, kLarge},
+    {"tenNines", "9999999999", false, 0, kLarge},
+    {"elevenZeros", "00000000042", false, 0, kLarge},
+    // Length is tested before the characters.
+    {"elevenNonDigits", "abcdefghijk", false, 0, kLarge},
+    {"empty", "", false, 0, kInvalid},
+    {"zero", "0", false, 0, kInvalid},
+    {"zeros", "0000", false, 0, kInvalid},
+    {"minus", "-1", false, 0, kInvalid},
+    {"plus", "+1", false, 0, kInvalid},
+    {"blank", "1 2", false, 0, kInvalid},
+    {"separator", "1.000", false, 0, kInvalid},
+    // Ten characters but twenty bytes: counted as ten, then refused as letters.
+    {"tenUmlauts", "ääääääääää", false, 0, kInvalid},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberField, ::testing::ValuesIn(kFieldCases),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SeedField, UsesTheSeedMessages)
 {
