@@ -1,5 +1,7 @@
 #include "algorithms/catalogue.h"
 
+#include "algorithms/merge_sorts.h"
+
 namespace velmora {
 
 const std::array<AlgorithmEntry, kAlgorithmCount>& algorithmCatalogue()
@@ -12,9 +14,11 @@ const std::array<AlgorithmEntry, kAlgorithmCount>& algorithmCatalogue()
         {"Selectionsort", nullptr, nullptr, nullptr},
         {"Insertionsort", nullptr, nullptr, nullptr},
         {"Shellsort", nullptr, nullptr, nullptr},
-        {"2-Way Mergesort", nullptr, nullptr, nullptr},
-        {"Straight 2-Way Mergesort", nullptr, nullptr, nullptr},
-        {"Natural 2-Way Mergesort", nullptr, nullptr, nullptr},
+        {"2-Way Mergesort", twoWayMergesortAnimated, twoWayMergesortBenchmark, twoWayMergesortPlain},
+        {"Straight 2-Way Mergesort", straightTwoWayMergesortAnimated, straightTwoWayMergesortBenchmark,
+         straightTwoWayMergesortPlain},
+        {"Natural 2-Way Mergesort", naturalTwoWayMergesortAnimated, naturalTwoWayMergesortBenchmark,
+         naturalTwoWayMergesortPlain},
         {"Radix Exchange-Sort", nullptr, nullptr, nullptr},
         {"Quicksort", nullptr, nullptr, nullptr},
         {"Straight Quicksort (brixel.lib)", nullptr, nullptr, nullptr},

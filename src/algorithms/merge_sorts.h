@@ -1,0 +1,208 @@
+#pragma once
+// The merge sorts: 2-Way Mergesort (top-down), Straight 2-Way Mergesort
+// (bottom-up) and Natural 2-Way Mergesort (merges the ascending runs it
+// finds). Each is written once over a hook policy of engine/hooks.h;
+// merge_sorts.cpp instantiates the animated, benchmark and plain variants.
+//
+// All three are stable and share mergeRuns, which merges through one scratch
+// block of n elements taken by the scratch protocol. Counting: a merge step
+// counts one comparison and one exchange (the write into the block); every
+// write back into the array counts one exchange and is drawn and paced;
+// writes into the block are neither drawn nor paced.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/scratch.h"
+
+namespace velmora {
+
+namespace merge_detail {
+
+/// Merges the ascending runs a[lo..mid] and a[mid+1..hi] (lo <= mid < hi)
+/// stably into a[lo..hi]. The elements the merge steps take go to
+/// scratch[0, 1, ...]; a leftover right run already stands in place and is
+/// not touched, a leftover left run is shifted to the top of the range.
+template <class Hooks>
+void mergeRuns(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t* __restrict scratch, std::uint32_t lo,
+               std::uint32_t mid, std::uint32_t hi)
+{
+    std::uint32_t left = lo;
+    std::uint32_t right = mid + 1;
+    std::uint32_t slot = 0;
+    // a[lo, bound) receives the block's contents once the merge steps are done.
+    std::uint32_t bound;
+    for (;;) {
+        if (left > mid) {
+            bound = right;
+            break;
+        }
+        if (right > hi) {
+            // Top down, so that no leftover element is overwritten before it moves.
+            std::uint32_t destination = hi + 1;
+            for (std::uint32_t source = mid + 1; source-- > left;) {
+                --destination;
+                a[destination] = a[source];
+                hooks.countExchange();
+                hooks.showWrite(destination);
+                hooks.paceExchange();
+            }
+            bound = destination;
+            break;
+        }
+        hooks.countComparison();
+        hooks.showComparison(left, right);
+        // Only a strictly smaller right element goes first: equal keys keep their order.
+        if (a[left] > a[right]) {
+            scratch[slot] = a[right++];
+        } else {
+            scratch[slot] = a[left++];
+        }
+        ++slot;
+        hooks.countExchange();
+    }
+    for (std::uint32_t position = lo; position < bound; ++position) {
+        a[position] = scratch[position - lo];
+        hooks.countExchange();
+        hooks.showWrite(position);
+        hooks.paceExchange();
+    }
+}
+
+/// Sorts a[lo..hi] top-down, the left half taking the middle element. The
+/// depth is log2 of the range, at most 32 levels for any 32-bit count.
+template <class Hooks>
+void mergeSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch, std::uint32_t lo, std::uint32_t hi)
+{
+    if (lo == hi) {
+        return;
+    }
+    checkStack();
+    // (lo + hi) / 2 without the sum, which could pass 2^32.
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    mergeSortRange(hooks, a, scratch, lo, mid);
+    mergeSortRange(hooks, a, scratch, mid + 1, hi);
+    mergeRuns(hooks, a, scratch, lo, mid, hi);
+    hooks.pacePass();
+}
+
+/// The frame all three share: a scratch block of n elements (4n bytes, in 64
+/// bits) for the length of the sort. On a failed request the run's error is
+/// OutOfMemory and nothing is read, written or counted.
+template <class Hooks, class Sort>
+void withScratch(Hooks& hooks, std::uint32_t n, Sort sort)
+{
+    const ScratchBlock block(hooks.run(), std::uint64_t{n} * sizeof(std::uint32_t));
+    if (!block) {
+        return;
+    }
+    // Fewer than two elements are sorted already (and n - 1 would wrap for none).
+    if (n >= 2) {
+        sort(block.as<std::uint32_t>());
+    }
+}
+
+}  // namespace merge_detail
+
+/// 2-Way Mergesort: splits recursively in halves and merges them, pacing
+/// after every merge at every level.
+template <class Hooks>
+void twoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+{
+    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
+        merge_detail::mergeSortRange(hooks, a, scratch, 0, n - 1);
+    });
+}
+
+/// Straight 2-Way Mergesort: passes of doubling run width from left to
+/// right; a last run without a partner stays where it stands.
+template <class Hooks>
+void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+{
+    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
+        // Signed 64 bits: a pass starts one before position 0, and mid + width
+        // may pass 2^32 for the largest counts.
+        const std::int64_t last = std::int64_t{n} - 1;
+        for (std::int64_t width = 1; width <= last; width *= 2) {
+            for (std::int64_t previousEnd = -1;;) {
+                const std::int64_t mid = previousEnd + width;
+                if (mid >= last) {
+                    break;
+                }
+                const std::int64_t hi = std::min(mid + width, last);
+                merge_detail::mergeRuns(hooks, a, scratch, static_cast<std::uint32_t>(previousEnd + 1),
+                                        static_cast<std::uint32_t>(mid), static_cast<std::uint32_t>(hi));
+                hooks.pacePass();
+                previousEnd = hi;
+            }
+        }
+    });
+}
+
+/// Natural 2-Way Mergesort: each pass finds pairs of ascending runs (equal
+/// neighbours continue a run) and merges each pair right after finding it,
+/// until one run covers the array. A pass compares every neighbouring pair
+/// exactly once: a run starts right behind the element that ended the last.
+template <class Hooks>
+void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+{
+    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
+        const std::uint32_t last = n - 1;
+        const auto runEnd = [&](std::uint32_t start) {
+            std::uint32_t end = start;
+            while (end < last) {
+                hooks.countComparison();
+                hooks.showComparison(end, end + 1);
+                if (a[end + 1] < a[end]) {
+                    break;
+                }
+                ++end;
+            }
+            return end;
+        };
+        std::uint32_t start;
+        do {
+            start = 0;
+            for (;;) {
+                const std::uint32_t firstEnd = runEnd(start);
+                if (firstEnd >= last) {
+                    break;
+                }
+                const std::uint32_t secondEnd = runEnd(firstEnd + 1);
+                merge_detail::mergeRuns(hooks, a, scratch, start, firstEnd, secondEnd);
+                hooks.pacePass();
+                if (secondEnd >= last) {
+                    break;
+                }
+                start = secondEnd + 1;
+            }
+            // The pass ends with the pair or lone run that reaches the end;
+            // starting at 0, it is the whole array.
+        } while (start != 0);
+    });
+}
+
+/// 2-Way Mergesort over the animated hooks: counts, draws and paces.
+void twoWayMergesortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// 2-Way Mergesort over the benchmark hooks: counts only.
+void twoWayMergesortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// 2-Way Mergesort without counting, for the cost benchmarks.
+void twoWayMergesortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+/// Straight 2-Way Mergesort over the animated hooks.
+void straightTwoWayMergesortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Straight 2-Way Mergesort over the benchmark hooks.
+void straightTwoWayMergesortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Straight 2-Way Mergesort without counting.
+void straightTwoWayMergesortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+/// Natural 2-Way Mergesort over the animated hooks.
+void naturalTwoWayMergesortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Natural 2-Way Mergesort over the benchmark hooks.
+void naturalTwoWayMergesortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Natural 2-Way Mergesort without counting.
+void naturalTwoWayMergesortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+}  // namespace velmora
