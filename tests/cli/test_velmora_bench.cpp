@@ -1,0 +1,374 @@
+// velmora-bench end to end: the program is started as a shell would start it
+// and judged by its standard output, standard error and exit status.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    /// Sends Ctrl+C (SIGINT) once this holds for the standard output so far.
+    std::function<bool(const std::string&)> interruptWhen;
+    /// A limit on the child's address space, in bytes.
+    std::optional<rlim_t> addressSpace;
+};
+
+Outcome run(const Launch& launch)
+{
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    std::vector<std::string> args{VELMORA_BENCH_PATH};
+    args.insert(args.end(), launch.args.begin(), launch.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        if (launch.addressSpace) {
+            const rlimit limit{*launch.addressSpace, *launch.addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    Outcome outcome;
+    bool interruptSent = false;
+    std::vector<pollfd> fds{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        poll(fds.data(), fds.size(), 50);
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            } else {
+                (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        if (launch.interruptWhen && !interruptSent && launch.interruptWhen(outcome.out)) {
+            kill(pid, SIGINT);
+            interruptSent = true;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+Outcome run(std::vector<std::string> args)
+{
+    return run(Launch{std::move(args), {}, {}});
+}
+
+/// The lines of an export text; each must end with CR LF.
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find("\r\n", begin);
+        EXPECT_NE(end, std::string::npos) << "line without CR LF: " << text.substr(begin);
+        if (end == std::string::npos) {
+            break;
+        }
+        result.push_back(text.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    return result;
+}
+
+std::vector<std::string> fields(const std::string& line, char divider = '\t')
+{
+    std::vector<std::string> result;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, divider)) {
+        result.push_back(field);
+    }
+    return result;
+}
+
+/// Catalogue names this build can run, from the help's algorithm list.
+bool available(const std::string& name)
+{
+    const std::string help = run({"--help"}).out;
+    const std::size_t at = help.find("  " + name + "\n");
+    return at != std::string::npos;
+}
+
+int availableCount()
+{
+    const std::string help = run({"--help"}).out;
+    const std::size_t begin = help.find("Algorithms:\n");
+    const std::size_t end = help.find("\n\n", begin);
+    int count = 0;
+    for (const std::string& line : fields(help.substr(begin, end - begin), '\n')) {
+        count += line.starts_with(" ") && line.find("not available") == std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+const std::string kEnglishHeader =
+    "Algorithm\tElements\tComparisons\tExchanges\tTime in ms\tMemory in byte\tPresorting\tInitialization value";
+
+TEST(VelmoraBench, PrintsHeaderAndOneRowPerAlgorithmInCatalogueOrder)
+{
+    const Outcome o = run({"--algorithms", "Extended-Bubblesort,BUBBLESORT", "--elements", "10", "--seed", "42",
+                           "--presorting", "descending"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "") << "standard error is not a terminal: no status line";
+    const std::vector<std::string> out = lines(o.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], kEnglishHeader);
+    const std::vector<std::string> first = fields(out[1]);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(first[0], "Bubblesort");
+    EXPECT_EQ(first[1], "10");
+    EXPECT_EQ(first[2], "45") << "Bubblesort compares every pair of 10 descending elements";
+    EXPECT_EQ(first[5], "0");
+    EXPECT_EQ(first[6], "Sorted descending");
+    EXPECT_EQ(first[7], "42");
+    EXPECT_EQ(fields(out[2])[0], "Extended Bubblesort");
+}
+
+TEST(VelmoraBench, DividerHeaderAndLanguageOptions)
+{
+    const Outcome german = run({"--language", "de", "--divider", "semicolon", "--algorithms", "0", "--elements", "5",
+                                "--presorting", "ascending", "--seed", "9"});
+    ASSERT_EQ(german.status, 0) << german.err;
+    const std::vector<std::string> out = lines(german.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "Algorithmus;Elemente;Vergleiche;Tauschop.;Zeit in ms;Speicherverbrauch in Byte;Sortierung;"
+                      "Initialisierungswert");
+    const std::vector<std::string> row = fields(out[1], ';');
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(row[6], "Aufsteigend sortiert");
+
+    const Outcome bare = run({"--no-header", "--algorithms=bubblesort", "--elements=3"});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    ASSERT_EQ(lines(bare.out).size(), 1u);
+    EXPECT_EQ(fields(lines(bare.out)[0])[0], "Bubblesort");
+}
+
+TEST(VelmoraBench, WithoutOptionsRunsEveryAlgorithmOnTheFirstPreset)
+{
+    const Outcome o = run(std::vector<std::string>{});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> out = lines(o.out);
+    ASSERT_EQ(static_cast<int>(out.size()), 1 + availableCount());
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const std::vector<std::string> row = fields(out[i]);
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(row[1], "100");
+        EXPECT_EQ(row[6], "Unsorted");
+        EXPECT_EQ(row[7], fields(out[1])[7]) << "one seed for the whole benchmark";
+    }
+}
+
+TEST(VelmoraBench, VerifiedRunOfEveryAlgorithmIsClean)
+{
+    const Outcome o = run({"--algorithms", "all", "--elements", "2000", "--seed", "1", "--verify"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::vector<std::string> out = lines(o.out);
+    ASSERT_EQ(static_cast<int>(out.size()), 1 + availableCount());
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        EXPECT_FALSE(out[i].starts_with("! ")) << out[i];
+    }
+}
+
+TEST(VelmoraBench, SameSeedGivesTheSameCounts)
+{
+    const std::vector<std::string> args{"--no-header", "--algorithms", "all", "--elements", "300", "--seed", "7"};
+    const std::vector<std::string> a = lines(run(args).out);
+    const std::vector<std::string> b = lines(run(args).out);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(fields(a[i])[2], fields(b[i])[2]) << fields(a[i])[0];
+        EXPECT_EQ(fields(a[i])[3], fields(b[i])[3]) << fields(a[i])[0];
+    }
+}
+
+TEST(VelmoraBench, AnimatedVariantsCountLikeTheBenchmarkVariants)
+{
+    // Sorted data are 0 to n-1 on both pages, so both variants sort the same input.
+    for (const char* presorting : {"ascending", "descending"}) {
+        const std::vector<std::string> common{"--no-header", "--elements", "128", "--presorting", presorting};
+        std::vector<std::string> animatedArgs = common;
+        animatedArgs.insert(animatedArgs.end(), {"--variant", "animated", "--verify"});
+        const Outcome animated = run(animatedArgs);
+        const Outcome benchmark = run(common);
+        ASSERT_EQ(animated.status, 0) << animated.err;
+        const std::vector<std::string> a = lines(animated.out);
+        const std::vector<std::string> b = lines(benchmark.out);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::vector<std::string> fa = fields(a[i]);
+            const std::vector<std::string> fb = fields(b[i]);
+            SCOPED_TRACE(fa[0] + " " + presorting);
+            EXPECT_EQ(fa[0], fb[0]);
+            EXPECT_EQ(fa[2], fb[2]);
+            EXPECT_EQ(fa[3], fb[3]);
+            EXPECT_EQ(fa[5], fb[5]);
+        }
+    }
+}
+
+TEST(VelmoraBench, AnimatedRunOfEightElementsFromSeedOne)
+{
+    const Outcome o = run({"--variant", "animated", "--algorithms", "bubblesort", "--elements", "8", "--seed", "1",
+                           "--verify", "--no-header"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> row = fields(lines(o.out).at(0));
+    EXPECT_EQ(row[1], "8");
+    EXPECT_EQ(row[7], "1");
+}
+
+TEST(VelmoraBench, RefusesBadCommandLinesWithOneLineAndStatusTwo)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--bogus"}, "unrecognized option '--bogus'; see --help"},
+        {{"stray"}, "unexpected argument 'stray'; see --help"},
+        {{"--elements"}, "option '--elements' needs a value; see --help"},
+        {{"--algorithms", "bubblesort,nosuchsort"}, "unknown algorithm 'nosuchsort'; see --help for the names"},
+        {{"--algorithms", ""}, "You have to select at least one algorithm!"},
+        {{"--presorting", "sideways"}, "--presorting takes unsorted, ascending or descending, not 'sideways'"},
+        {{"--divider", "comma"}, "--divider takes tab or semicolon, not 'comma'"},
+        {{"--elements", "0"}, "The number of elements is invalid!"},
+        {{"--elements", "-5"}, "The number of elements is invalid!"},
+        {{"--elements", "4294967296"}, "The maximum number of elements is 1.073.741.824 (2^30)!"},
+        {{"--elements", "1073741825"}, "The maximum number of elements is 1.073.741.824 (2^30)!"},
+        {{"--elements", "00000000042"}, "The maximum number of elements is 1.073.741.824 (2^30)!"},
+        {{"--seed", "4294967296"},
+         "The initialization value for the random number generator is too large (max: 4.294.967.295)!"},
+        {{"--seed", "0"}, "The initialization value for the random number generator is invalid!"},
+        {{"--seed", " 1"}, "The initialization value for the random number generator is invalid!"},
+        {{"--elements", "x", "--language", "de"}, "Die angegebene Element-Anzahl ist ungültig!"},
+        {{"--variant", "animated", "--elements", "129"}, "--variant animated takes 1 to 128 elements"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "velmora-bench: " + message + "\n");
+    }
+}
+
+TEST(VelmoraBench, AcceptsTheLargestSeedAndLeadingZeros)
+{
+    const Outcome o = run({"--algorithms", "0", "--elements", "0000000042", "--seed", "4294967295", "--no-header"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> row = fields(lines(o.out).at(0));
+    EXPECT_EQ(row[1], "42");
+    EXPECT_EQ(row[7], "4294967295");
+}
+
+TEST(VelmoraBench, HelpAndVersion)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: velmora-bench [OPTION]...\n"));
+    EXPECT_NE(help.out.find("--algorithms=LIST"), std::string::npos);
+    EXPECT_NE(help.out.find(" 12  Straight Quicksort (brixel.lib)"), std::string::npos);
+    const Outcome version = run({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "velmora-bench 1.0.0.0\n");
+}
+
+TEST(VelmoraBench, StackOverflowGivesAMarkedRowTheMessageAndStatusOne)
+{
+    if (!available("Quicksort")) {
+        GTEST_SKIP() << "Quicksort is not in this build yet";
+    }
+    const Outcome o =
+        run({"--algorithms", "quicksort", "--elements", "1000000", "--presorting", "ascending", "--no-header"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "velmora-bench: Quicksort: Stack overflow!\n");
+    const std::vector<std::string> row = fields(lines(o.out).at(0));
+    ASSERT_EQ(row.size(), 8u);
+    for (const std::string& cell : row) {
+        EXPECT_TRUE(cell.starts_with("! ")) << cell;
+    }
+    EXPECT_EQ(row[0], "! Quicksort");
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes of address space: no limit fits them.
+TEST(VelmoraBench, ADataBlockThatCannotBeHadIsRefused)
+{
+    Launch launch{{"--algorithms", "bubblesort", "--elements", "1073741824"}, {}, rlim_t{1} << 30};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "velmora-bench: Insufficient memory exists!\n");
+}
+#endif
+
+TEST(VelmoraBench, CtrlCDuringTheFirstAlgorithmPrintsNoRowForIt)
+{
+    // Bubblesort of 200000 elements runs for minutes.
+    Launch launch{{"--algorithms", "bubblesort,extended-bubblesort", "--elements", "200000"},
+                  [](const std::string& out) { return out.find("\r\n") != std::string::npos; },
+                  {}};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 130);
+    EXPECT_EQ(o.out, kEnglishHeader + "\r\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(VelmoraBench, CtrlCKeepsTheRowsOfFinishedAlgorithms)
+{
+    if (!available("Selectionsort")) {
+        GTEST_SKIP() << "Selectionsort is not in this build yet";
+    }
+    // On ascending data Extended Bubblesort ends after one pass; Selectionsort
+    // of 200000 elements runs for minutes.
+    Launch launch{{"--no-header", "--algorithms", "extended-bubblesort,selectionsort", "--elements", "200000",
+                   "--presorting", "ascending"},
+                  [](const std::string& out) { return out.find("\r\n") != std::string::npos; },
+                  {}};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 130);
+    const std::vector<std::string> out = lines(o.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(fields(out[0])[0], "Extended Bubblesort");
+}
+
+}  // namespace
