@@ -83,16 +83,25 @@ bool waitForRun(RunState& run, BenchHost& host)
     return true;
 }
 
-int runBenchmark(RunState& run, BenchHost& host, const Options& options)
+/// The settings a page writes into the run before it starts one: no delay
+/// (nothing is drawn), and the value range of the page's data.
+void loadSettings(RunState& run, const Options& options, bool animated)
 {
-    run.animated = false;
+    run.animated = animated;
     run.delayMs = 0;
     run.delayPosition = DelayPosition::AfterEachPass;
     run.presorting = options.presorting;
     run.elementCount = options.elements;
     run.rangeLow = 0;
-    run.rangeHigh = 4294967294u;
+    // Benchmark values span 2^32 - 1 values (a range size that does not wrap);
+    // the animation page's are 0 to n - 1.
+    run.rangeHigh = animated ? options.elements - 1 : 4294967294u;
     run.seed = options.seed;
+}
+
+int runBenchmark(RunState& run, BenchHost& host, const Options& options)
+{
+    loadSettings(run, options, false);
     run.data = static_cast<std::uint32_t*>(allocateBlock(std::uint64_t{options.elements} * 4));
     if (run.data == nullptr) {
         printError(text(TXT_ERR_NO_MEMORY));
@@ -119,14 +128,7 @@ int runAnimated(RunState& run, BenchHost& host, const Options& options)
         }
         // What the animation page does when it becomes current and when its
         // settings change: its own array, regenerated from the seed.
-        run.animated = true;
-        run.delayMs = 0;
-        run.delayPosition = DelayPosition::AfterEachPass;
-        run.presorting = options.presorting;
-        run.elementCount = options.elements;
-        run.rangeLow = 0;
-        run.rangeHigh = options.elements - 1;
-        run.seed = options.seed;
+        loadSettings(run, options, true);
         run.data = run.animationData.data();
         generateData(run);
 
