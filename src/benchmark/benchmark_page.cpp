@@ -1,29 +1,594 @@
 #include "benchmark/benchmark_page.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTreeWidgetItem>
+#include <algorithm>
+
+#include "algorithms/catalogue.h"
+#include "benchmark/item_lists.h"
+#include "engine/scratch.h"
+#include "engine/worker.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 namespace velmora {
+
+namespace {
+
+namespace cmd = page_command;
+
+/// Edges of the status bar parts, in pixels; the third reaches the right end.
+constexpr int kStatusPartWidth = 170;
+/// The period of the counter timer (timer 1000).
+constexpr int kCounterIntervalMs = 100;
+/// Every benchmark draws from the full range but the largest value.
+constexpr std::uint32_t kBenchmarkRangeHigh = 4'294'967'294u;
+/// Height of a combo box's edit field in dialog units; the number in the
+/// template is the height of its dropped-down list.
+constexpr int kComboFieldHeight = 12;
+
+QString qs(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString qs(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+/// Items a dropped-down list shows at once for the template's list height.
+int visibleItemsFor(int listHeightDlu)
+{
+    constexpr int kItemHeightDlu = 8;
+    return std::max(3, (listHeightDlu - kComboFieldHeight) / kItemHeightDlu);
+}
+
+/// Column menu text per column, in table order.
+constexpr std::array<TextKey, kResultColumns.size()> kColumnMenuTexts{
+    TXT_MENU_COL_ALGORITHM, TXT_MENU_COL_ELEMENTS, TXT_MENU_COL_COMPARISONS, TXT_MENU_COL_EXCHANGES,
+    TXT_MENU_COL_TIME,      TXT_MENU_COL_MEMORY,   TXT_MENU_COL_PRESORTING,  TXT_MENU_COL_SEED,
+};
+
+struct CommandItem {
+    int command;
+    const char* name;
+    TextKey textKey;
+};
+
+/// Texts of the command items (both popups) by command.
+constexpr std::array<CommandItem, 19> kCommandItems{{
+    {cmd::DELETEALL, "DELETEALL", TXT_DELETE_ALL},
+    {cmd::DELETESELECTED, "DELETESELECTED", TXT_DELETE_SELECTED},
+    {cmd::ALGORITHM, "ALGORITHM", TXT_MENU_COL_ALGORITHM},
+    {cmd::ELEMENTS, "ELEMENTS", TXT_MENU_COL_ELEMENTS},
+    {cmd::CMPCOUNTER, "CMPCOUNTER", TXT_MENU_COL_COMPARISONS},
+    {cmd::MOVCOUNTER, "MOVCOUNTER", TXT_MENU_COL_EXCHANGES},
+    {cmd::TIME, "TIME", TXT_MENU_COL_TIME},
+    {cmd::MEMORY, "MEMORY", TXT_MENU_COL_MEMORY},
+    {cmd::DATA, "DATA", TXT_MENU_COL_PRESORTING},
+    {cmd::INITVALUE, "INITVALUE", TXT_MENU_COL_SEED},
+    {cmd::IDMI_COPYALL, "IDMI_COPYALL", TXT_COPY_ALL},
+    {cmd::COPYSELECTED, "COPYSELECTED", TXT_COPY_SELECTED},
+    {cmd::SAVEALL, "SAVEALL", TXT_SAVE_ALL},
+    {cmd::SAVESELECTED, "SAVESELECTED", TXT_SAVE_SELECTED},
+    {cmd::TABSEPARATOR, "TABSEPARATOR", TXT_DIVIDER_TAB},
+    {cmd::SEMISEPARATOR, "SEMISEPARATOR", TXT_DIVIDER_SEMICOLON},
+    {cmd::INCLUDEHEADERS, "INCLUDEHEADERS", TXT_INCLUDE_HEADERS},
+    {cmd::COPYSAVE, "COPYSAVE", TXT_COPY_SAVE},
+    {cmd::COLUMNS, "COLUMNS", TXT_COLUMNS},
+}};
+
+const CommandItem& commandItem(int command)
+{
+    return *std::find_if(kCommandItems.begin(), kCommandItems.end(),
+                         [&](const CommandItem& item) { return item.command == command; });
+}
+
+int commandOf(const QAction& action)
+{
+    return action.data().toInt();
+}
+
+}  // namespace
 
 BenchmarkPage::BenchmarkPage(RunState& run, QWidget* parent) : QWidget(parent), m_run(run)
 {
     setObjectName(QStringLiteral("BenchmarkPage"));
     setFixedSize(platform::dluSize(359, 201));
+    for (std::size_t c = 0; c < kResultColumns.size(); ++c) {
+        m_widthWords[c] = kResultColumns[c].widthWord;
+    }
+    m_counterTimer.setInterval(kCounterIntervalMs);
+
+    createMenus();
+    createControls();
+    createResultColumns();
+    connectCommands();
+    applyTexts();
 }
 
-void BenchmarkPage::applyTexts() {}
+BenchmarkPage::~BenchmarkPage()
+{
+    if (m_run.host == this) {
+        if (m_run.running.load(std::memory_order_relaxed)) {
+            cancelRun(m_run);
+        }
+        joinFinishedWorker(m_run);
+        m_run.host = nullptr;
+    }
+}
 
-void BenchmarkPage::pageMessage(PageMessage, std::uint32_t) {}
-void BenchmarkPage::setStartButtonText(const std::string&) {}
-void BenchmarkPage::setControlEnabled(std::string_view, bool) {}
-std::size_t BenchmarkPage::checklistRowCount() { return 0; }
-bool BenchmarkPage::isChecklistRowTicked(std::size_t) { return false; }
-std::size_t BenchmarkPage::selectedAlgorithm() { return 0; }
-void BenchmarkPage::setStatusText(int, const std::string&) {}
-std::string BenchmarkPage::statusText(int) { return {}; }
-void BenchmarkPage::startCounterTimer() {}
-void BenchmarkPage::stopCounterTimer() {}
-void BenchmarkPage::appendResultRow(const ResultRow&) {}
-void BenchmarkPage::showWarning(const std::string&, const std::string&) {}
-void BenchmarkPage::redrawDisplay() {}
+void BenchmarkPage::createControls()
+{
+    const auto label = [this](const char* name, QRect rect) {
+        auto* widget = new QLabel(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(rect);
+        return widget;
+    };
+    const auto button = [this](const char* name, QRect rect) {
+        auto* widget = new QPushButton(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(rect);
+        widget->setAutoDefault(false);
+        return widget;
+    };
+    const auto combo = [this](const char* name, int x, int y, int w, int listHeight, bool editable) {
+        auto* widget = new QComboBox(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setEditable(editable);
+        if (editable) {
+            // The list holds what the page puts there, and typing is never
+            // completed from it: the field reads exactly what was typed.
+            widget->setInsertPolicy(QComboBox::NoInsert);
+            widget->setCompleter(nullptr);
+        }
+        widget->setMaxVisibleItems(visibleItemsFor(listHeight));
+        QRect rect = platform::dluRect(x, y, w, kComboFieldHeight);
+        rect.setHeight(std::max(rect.height(), widget->sizeHint().height()));
+        widget->setGeometry(rect);
+        return widget;
+    };
+
+    m_algorithmsLabel = label("S_ALGORITHMS", platform::dluRect(8, 7, 121, 9));
+    m_checklist = new AlgorithmChecklist(this);
+    m_checklist->setObjectName(QStringLiteral("IDC_LISTVIEW3120"));
+    m_checklist->setGeometry(platform::dluRect(8, 17, 131, 57));
+    for (const AlgorithmEntry& entry : algorithmCatalogue()) {
+        auto* item = new QListWidgetItem(qs(entry.name), m_checklist);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_selectAll = button("B_SELECTALL", platform::dluRect(8, 78, 60, 13));
+    m_selectNone = button("B_SELECTNONE", platform::dluRect(79, 78, 60, 13));
+
+    m_presortingLabel = label("S_DATA", platform::dluRect(155, 21, 111, 10));
+    m_presorting = combo("CB_DATA2", 271, 18, 77, 100, false);
+    m_seedLabel = label("S_INITVALUE", platform::dluRect(155, 37, 111, 10));
+    m_seed = combo("CB_INITVALUE", 271, 34, 77, 80, true);
+    m_elementsLabel = label("S_ELEMENTS", platform::dluRect(155, 53, 111, 10));
+    m_elements = combo("CB_ELEMENTS2", 271, 50, 77, 130, true);
+    for (const std::int32_t count : kBenchmarkElementCounts) {
+        m_elements->addItem(qs(formatSigned(count)));
+    }
+    m_elements->setCurrentIndex(0);
+
+    m_options = button("B_OPTIONS", platform::dluRect(234, 78, 53, 13));
+    m_start = button("B_START2", platform::dluRect(295, 78, 53, 13));
+
+    m_results = new ResultsList(this);
+    m_results->setObjectName(QStringLiteral("IDC_LISTVIEW3105"));
+    m_results->setGeometry(platform::dluRect(3, 96, 352, 88));
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("STATUSBAR2104"));
+    m_statusBar->setSizeGripEnabled(false);
+    for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
+        auto* partLabel = new QLabel(m_statusBar);
+        partLabel->setObjectName(QStringLiteral("STATUSPART%1").arg(part));
+        const bool last = part + 1 == m_statusParts.size();
+        if (!last) {
+            partLabel->setFixedWidth(kStatusPartWidth);
+        }
+        m_statusBar->addWidget(partLabel, last ? 1 : 0);
+        m_statusParts[part] = partLabel;
+    }
+    const int statusHeight = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
+}
+
+void BenchmarkPage::createResultColumns()
+{
+    m_results->setColumnCount(static_cast<int>(kResultColumns.size()));
+    QHeaderView& header = *m_results->header();
+    header.setSectionsMovable(true);
+    // Without this the first column would stay put while the others move.
+    header.setFirstSectionMovable(true);
+    header.setSectionsClickable(false);
+    header.setStretchLastSection(false);
+    // A column dragged down to nothing is hidden, as the Columns menu hides it.
+    header.setMinimumSectionSize(0);
+    header.setSectionResizeMode(QHeaderView::Interactive);
+    header.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const ResultColumn& column : kResultColumns) {
+        header.resizeSection(static_cast<int>(column.columnIndex), static_cast<int>(startWidth(column)));
+    }
+}
+
+QAction* BenchmarkPage::addCommand(QMenu& menu, int command, const char* name)
+{
+    QAction* action = menu.addAction(QString());
+    action->setObjectName(QString::fromLatin1(name));
+    action->setData(command);
+    m_commands.push_back(action);
+    connect(action, &QAction::triggered, this, [this, command] { carryOut(command); });
+    return action;
+}
+
+void BenchmarkPage::createMenus()
+{
+    m_optionsPopup = new QMenu(this);
+    m_optionsPopup->setObjectName(QStringLiteral("MENU2"));
+    for (const int command : {cmd::DELETEALL, cmd::DELETESELECTED}) {
+        addCommand(*m_optionsPopup, command, commandItem(command).name);
+    }
+    m_optionsPopup->addSeparator();
+    m_copySaveMenu = m_optionsPopup->addMenu(QString());
+    m_copySaveMenu->setObjectName(QStringLiteral("COPYSAVE"));
+    addCommand(*m_copySaveMenu, cmd::INCLUDEHEADERS, "INCLUDEHEADERS")->setCheckable(true);
+    addCommand(*m_copySaveMenu, cmd::TABSEPARATOR, "TABSEPARATOR")->setCheckable(true);
+    addCommand(*m_copySaveMenu, cmd::SEMISEPARATOR, "SEMISEPARATOR")->setCheckable(true);
+    m_copySaveMenu->addSeparator();
+    addCommand(*m_copySaveMenu, cmd::IDMI_COPYALL, "IDMI_COPYALL");
+    addCommand(*m_copySaveMenu, cmd::COPYSELECTED, "COPYSELECTED");
+    m_copySaveMenu->addSeparator();
+    addCommand(*m_copySaveMenu, cmd::SAVEALL, "SAVEALL");
+    addCommand(*m_copySaveMenu, cmd::SAVESELECTED, "SAVESELECTED");
+    m_optionsPopup->addSeparator();
+    m_columnsMenu = m_optionsPopup->addMenu(QString());
+    m_columnsMenu->setObjectName(QStringLiteral("COLUMNS"));
+    for (const ResultColumn& column : kResultColumns) {
+        addCommand(*m_columnsMenu, column.menuCommand, commandItem(column.menuCommand).name)->setCheckable(true);
+    }
+
+    m_itemPopup = new QMenu(this);
+    m_itemPopup->setObjectName(QStringLiteral("MENU3"));
+    for (const int command : {cmd::DELETESELECTED, cmd::COPYSELECTED, cmd::SAVESELECTED}) {
+        addCommand(*m_itemPopup, command, commandItem(command).name);
+    }
+}
+
+void BenchmarkPage::connectCommands()
+{
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { setAllTicks(true); });
+    connect(m_selectNone, &QPushButton::clicked, this, [this] { setAllTicks(false); });
+    connect(m_options, &QPushButton::clicked, this, &BenchmarkPage::showOptionsPopup);
+    connect(m_start, &QPushButton::clicked, this, &BenchmarkPage::startBenchmark);
+    connect(m_results, &QWidget::customContextMenuRequested, this, &BenchmarkPage::showItemPopup);
+    connect(m_results, &ResultsList::deleteSelectedRequested, this, &BenchmarkPage::deleteSelectedRows);
+    connect(m_results, &ResultsList::copySelectedRequested, this,
+            [this] { copyRows(*m_results, ExportRows::Selected, m_exportSettings); });
+    connect(m_results, &ResultsList::cutSelectedRequested, this, [this] {
+        copyRows(*m_results, ExportRows::Selected, m_exportSettings);
+        deleteSelectedRows();
+    });
+    connect(&m_counterTimer, &QTimer::timeout, this, &BenchmarkPage::refreshCounters);
+}
+
+void BenchmarkPage::applyTexts()
+{
+    m_algorithmsLabel->setText(qs(text(TXT_ALGORITHMS_LABEL)));
+    m_presortingLabel->setText(qs(text(TXT_PRESORTING_LABEL)));
+    m_elementsLabel->setText(qs(text(TXT_ELEMENTS_LABEL)));
+    m_seedLabel->setText(qs(text(TXT_SEED_LABEL)));
+
+    m_selectAll->setText(qs(text(TXT_SELECT_ALL)));
+    m_selectNone->setText(qs(text(TXT_SELECT_NONE)));
+    m_options->setText(qs(text(TXT_OPTIONS)));
+    // Tabs cannot change during a run, so a benchmark run means this page runs.
+    const bool runningHere = m_run.running.load(std::memory_order_relaxed) && !m_run.animated;
+    m_start->setText(qs(text(runningHere ? TXT_CANCEL : TXT_SORT)));
+
+    const int presorting = m_presorting->currentIndex();
+    m_presorting->clear();
+    for (const TextKey key : {TXT_UNSORTED, TXT_ASCENDING, TXT_DESCENDING}) {
+        m_presorting->addItem(qs(text(key)));
+    }
+    m_presorting->setCurrentIndex(std::max(presorting, 0));
+
+    QTreeWidgetItem* headers = m_results->headerItem();
+    for (const ResultColumn& column : kResultColumns) {
+        headers->setText(static_cast<int>(column.columnIndex), qs(text(column.headerKey)));
+    }
+
+    for (QAction* action : m_commands) {
+        action->setText(qs(text(commandItem(commandOf(*action)).textKey)));
+    }
+    m_copySaveMenu->setTitle(qs(text(TXT_COPY_SAVE)));
+    m_columnsMenu->setTitle(qs(text(TXT_COLUMNS)));
+}
+
+void BenchmarkPage::errorBox(TextKey message)
+{
+    platform::messageBox(this, qs(text(message)), qs(text(TXT_ERROR)), platform::MessageIcon::Error);
+}
+
+void BenchmarkPage::startBenchmark()
+{
+    if (m_run.running.load(std::memory_order_relaxed)) {
+        cancelRun(m_run);
+        return;
+    }
+    // The last run's worker may still be on its way out; the settings below
+    // must not race its last writes.
+    joinFinishedWorker(m_run);
+    m_run.animated = false;
+    m_run.delayMs = 0;
+    m_run.delayPosition = DelayPosition::AfterEachPass;
+
+    const std::string seedText = m_seed->currentText().toStdString();
+    const SeedResult seed = readSeedField(seedText, &m_seeds, tickCount());
+    if (!seed.ok) {
+        errorBox(seed.message);
+        return;
+    }
+    m_run.seed = seed.seed;
+    if (!seedText.empty()) {
+        // The list follows the remembered seeds, and the field shows the
+        // value in its plain form (typed 007 becomes 7).
+        m_seed->clear();
+        for (const std::string& entry : m_seeds.entries()) {
+            m_seed->addItem(qs(entry));
+        }
+        m_seed->setCurrentIndex(0);
+    }
+
+    m_run.presorting = static_cast<Presorting>(std::max(m_presorting->currentIndex(), 0));
+
+    const FieldResult count =
+        parseNumberField(m_elements->currentText().toStdString(), TXT_ERR_MAX_ELEMENTS, TXT_ERR_ELEMENTS_INVALID);
+    if (!count.ok) {
+        errorBox(count.message);
+        return;
+    }
+    if (count.value > kMaxBenchmarkElements) {
+        errorBox(TXT_ERR_MAX_ELEMENTS);
+        return;
+    }
+    m_run.elementCount = count.value;
+    m_run.rangeLow = 0;
+    m_run.rangeHigh = kBenchmarkRangeHigh;
+
+    // 64-bit size: 2^30 elements need 2^32 bytes.
+    void* block = allocateBlock(std::uint64_t{count.value} * sizeof(std::uint32_t));
+    if (block == nullptr) {
+        errorBox(TXT_ERR_NO_MEMORY);
+        return;
+    }
+    // From here the run owns the block; its end path releases it.
+    m_run.data = static_cast<std::uint32_t*>(block);
+    startRun(m_run, *this);
+}
+
+void BenchmarkPage::setAllTicks(bool ticked)
+{
+    for (int row = m_checklist->count() - 1; row >= 0; --row) {
+        m_checklist->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void BenchmarkPage::refreshCounters()
+{
+    m_statusParts[1]->setText(qs(text(TXT_STATUS_COMPARISONS)) + qs(formatCounter(readCounter(m_run.comparisons))));
+    m_statusParts[2]->setText(qs(text(TXT_STATUS_EXCHANGES)) + qs(formatCounter(readCounter(m_run.exchanges))));
+}
+
+void BenchmarkPage::showOptionsPopup()
+{
+    showPageMenu(*m_optionsPopup, m_options->mapToGlobal(QPoint(0, m_options->height())));
+}
+
+void BenchmarkPage::showItemPopup(const QPoint& viewportPos)
+{
+    if (m_results->itemAt(viewportPos) == nullptr || m_results->selectedItems().isEmpty()) {
+        return;
+    }
+    showPageMenu(*m_itemPopup, m_results->viewport()->mapToGlobal(viewportPos));
+}
+
+void BenchmarkPage::showPageMenu(QMenu& popup, const QPoint& globalPos)
+{
+    const bool anyRow = m_results->topLevelItemCount() > 0;
+    const bool anySelected = !m_results->selectedItems().isEmpty();
+    const QHeaderView& header = *m_results->header();
+    for (QAction* action : m_commands) {
+        const int command = commandOf(*action);
+        switch (command) {
+        case cmd::DELETEALL:
+        case cmd::IDMI_COPYALL:
+        case cmd::SAVEALL: action->setEnabled(anyRow); break;
+        case cmd::DELETESELECTED:
+        case cmd::COPYSELECTED:
+        case cmd::SAVESELECTED: action->setEnabled(anySelected); break;
+        case cmd::TABSEPARATOR: action->setChecked(m_exportSettings.divider == ExportDivider::Tab); break;
+        case cmd::SEMISEPARATOR: action->setChecked(m_exportSettings.divider == ExportDivider::Semicolon); break;
+        case cmd::INCLUDEHEADERS: action->setChecked(m_exportSettings.includeHeaders); break;
+        default:
+            if (command >= cmd::ALGORITHM && command <= cmd::INITVALUE) {
+                action->setChecked(header.sectionSize(command - cmd::ALGORITHM) > 0);
+            }
+            break;
+        }
+    }
+    popup.popup(globalPos);
+}
+
+void BenchmarkPage::carryOut(int command)
+{
+    switch (command) {
+    case cmd::DELETEALL: m_results->clear(); break;
+    case cmd::DELETESELECTED: deleteSelectedRows(); break;
+    case cmd::IDMI_COPYALL: copyRows(*m_results, ExportRows::All, m_exportSettings); break;
+    case cmd::COPYSELECTED: copyRows(*m_results, ExportRows::Selected, m_exportSettings); break;
+    case cmd::SAVEALL: m_saver.save(this, *m_results, ExportRows::All, m_exportSettings); break;
+    case cmd::SAVESELECTED: m_saver.save(this, *m_results, ExportRows::Selected, m_exportSettings); break;
+    case cmd::TABSEPARATOR: m_exportSettings.divider = ExportDivider::Tab; break;
+    case cmd::SEMISEPARATOR: m_exportSettings.divider = ExportDivider::Semicolon; break;
+    case cmd::INCLUDEHEADERS: m_exportSettings.includeHeaders = !m_exportSettings.includeHeaders; break;
+    default:
+        if (command >= cmd::ALGORITHM && command <= cmd::INITVALUE) {
+            toggleColumn(command - cmd::ALGORITHM);
+        }
+        break;
+    }
+}
+
+void BenchmarkPage::toggleColumn(int column)
+{
+    QHeaderView& header = *m_results->header();
+    const int width = header.sectionSize(column);
+    std::uint32_t& word = m_widthWords[static_cast<std::size_t>(column)];
+    if (width == 0) {
+        header.resizeSection(column, static_cast<int>(word & ~kVisibleAtStartBits));
+    } else {
+        word = static_cast<std::uint32_t>(width);
+        header.resizeSection(column, 0);
+    }
+}
+
+void BenchmarkPage::deleteSelectedRows()
+{
+    for (int row = m_results->topLevelItemCount() - 1; row >= 0; --row) {
+        if (m_results->topLevelItem(row)->isSelected()) {
+            delete m_results->takeTopLevelItem(row);
+        }
+    }
+}
+
+// RunHost: the worker calls these from its thread; each runs on the UI
+// thread while the worker waits, and is given up once the run is cancelled.
+
+void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
+{
+    platform::callOnUi(this, m_run.cancel, [&] {
+        switch (message) {
+        case PageMessage::Counters: refreshCounters(); break;
+        case PageMessage::AlgorithmBegin:
+            m_statusParts[1]->setText(qs(text(TXT_CREATING_ELEMENTS)));
+            m_statusParts[2]->clear();
+            m_statusParts[0]->setText(wParam < kAlgorithmCount ? qs(algorithmEntry(wParam).name) : QString());
+            break;
+        case PageMessage::RunEnd:
+            for (QLabel* part : m_statusParts) {
+                part->clear();
+            }
+            break;
+        }
+    });
+}
+
+void BenchmarkPage::setStartButtonText(const std::string& text)
+{
+    platform::callOnUi(this, m_run.cancel, [&] { m_start->setText(qs(text)); });
+}
+
+void BenchmarkPage::setControlEnabled(std::string_view objectName, bool enabled)
+{
+    platform::callOnUi(this, m_run.cancel, [&] {
+        const QString name = QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size()));
+        if (auto* control = findChild<QWidget*>(name)) {
+            control->setEnabled(enabled);
+        }
+    });
+}
+
+std::size_t BenchmarkPage::checklistRowCount()
+{
+    std::size_t rows = 0;
+    platform::callOnUi(this, m_run.cancel, [&] { rows = static_cast<std::size_t>(m_checklist->count()); });
+    return rows;
+}
+
+bool BenchmarkPage::isChecklistRowTicked(std::size_t row)
+{
+    bool ticked = false;
+    platform::callOnUi(this, m_run.cancel, [&] {
+        const QListWidgetItem* item = m_checklist->item(static_cast<int>(row));
+        ticked = item != nullptr && item->checkState() == Qt::Checked;
+    });
+    return ticked;
+}
+
+std::size_t BenchmarkPage::selectedAlgorithm()
+{
+    // Only animated runs ask; this page has no single algorithm.
+    return 0;
+}
+
+void BenchmarkPage::setStatusText(int part, const std::string& text)
+{
+    platform::callOnUi(this, m_run.cancel, [&] {
+        if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
+            m_statusParts[static_cast<std::size_t>(part)]->setText(qs(text));
+        }
+    });
+}
+
+std::string BenchmarkPage::statusText(int part)
+{
+    std::string result;
+    platform::callOnUi(this, m_run.cancel, [&] {
+        if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
+            result = m_statusParts[static_cast<std::size_t>(part)]->text().toStdString();
+        }
+    });
+    return result;
+}
+
+void BenchmarkPage::startCounterTimer()
+{
+    platform::callOnUi(this, m_run.cancel, [&] { m_counterTimer.start(); });
+}
+
+void BenchmarkPage::stopCounterTimer()
+{
+    platform::callOnUi(this, m_run.cancel, [&] { m_counterTimer.stop(); });
+}
+
+void BenchmarkPage::appendResultRow(const ResultRow& row)
+{
+    platform::callOnUi(this, m_run.cancel, [&] {
+        auto* item = new QTreeWidgetItem;
+        for (const ResultColumn& column : kResultColumns) {
+            item->setText(static_cast<int>(column.columnIndex), qs(row[column.columnIndex]));
+        }
+        m_results->addTopLevelItem(item);
+        // Into view downwards only: a list scrolled sideways stays where the user put it.
+        QScrollBar& sideways = *m_results->horizontalScrollBar();
+        const int keep = sideways.value();
+        m_results->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        sideways.setValue(keep);
+    });
+}
+
+void BenchmarkPage::showWarning(const std::string& text, const std::string& caption)
+{
+    platform::callOnUi(this, m_run.cancel, [&] {
+        platform::messageBox(this, qs(text), qs(caption), platform::MessageIcon::Warning);
+    });
+}
+
+void BenchmarkPage::redrawDisplay()
+{
+    // This page has no display; the worker asks only on animated runs.
+}
 
 }  // namespace velmora

@@ -2,18 +2,68 @@
 // The "Tabular representation" page: algorithm checklist, run settings,
 // results list and the run host of benchmark runs.
 
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <vector>
 
+#include "benchmark/row_export.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "text/decimal.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
 
 namespace velmora {
+
+class AlgorithmChecklist;
+class ResultsList;
+
+/// Commands of the options popup (menu 2) and the item popup (menu 3).
+namespace page_command {
+inline constexpr int DELETEALL = 1;
+inline constexpr int DELETESELECTED = 2;
+/// ALGORITHM to INITVALUE show or hide result column (command - ALGORITHM).
+inline constexpr int ALGORITHM = 3;
+inline constexpr int ELEMENTS = 4;
+inline constexpr int CMPCOUNTER = 5;
+inline constexpr int MOVCOUNTER = 6;
+inline constexpr int TIME = 7;
+inline constexpr int MEMORY = 8;
+inline constexpr int DATA = 9;
+inline constexpr int INITVALUE = 10;
+inline constexpr int IDMI_COPYALL = 11;
+inline constexpr int COPYSELECTED = 12;
+inline constexpr int SAVEALL = 13;
+inline constexpr int SAVESELECTED = 14;
+inline constexpr int TABSEPARATOR = 15;
+inline constexpr int SEMISEPARATOR = 16;
+inline constexpr int INCLUDEHEADERS = 20;
+inline constexpr int COPYSAVE = 103;
+inline constexpr int COLUMNS = 104;
+}  // namespace page_command
+
+/// The largest element count a benchmark takes: 2^30 (4 GiB of data).
+inline constexpr std::uint32_t kMaxBenchmarkElements = 1u << 30;
+/// The element-count presets; item k of CB_ELEMENTS2 is entry k.
+inline constexpr std::array<std::int32_t, 13> kBenchmarkElementCounts{
+    100, 200, 500, 1000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 5000000,
+};
 
 class BenchmarkPage : public QWidget, public RunHost {
     Q_OBJECT
 
 public:
     BenchmarkPage(RunState& run, QWidget* parent);
+    /// Cancels a run of this page that is still going on, so that no worker
+    /// outlives the controls it talks to.
+    ~BenchmarkPage() override;
 
     /// Writes the active language's texts into the page.
     void applyTexts();
@@ -34,7 +84,56 @@ public:
     void redrawDisplay() override;
 
 private:
+    void createControls();
+    void createResultColumns();
+    void createMenus();
+    QAction* addCommand(QMenu& menu, int command, const char* name);
+    void connectCommands();
+
+    /// Start: cancels a run of this page, or checks the fields and starts one.
+    void startBenchmark();
+    void errorBox(TextKey message);
+    void setAllTicks(bool ticked);
+    void refreshCounters();
+    void showOptionsPopup();
+    void showItemPopup(const QPoint& viewportPos);
+    /// Grays and checks the commands for the current rows and settings, then
+    /// opens `popup` with its top-left corner at `globalPos`.
+    void showPageMenu(QMenu& popup, const QPoint& globalPos);
+    void carryOut(int command);
+    void toggleColumn(int column);
+    void deleteSelectedRows();
+
     RunState& m_run;
+    SeedList m_seeds;
+    QTimer m_counterTimer;
+    ExportSettings m_exportSettings;
+    RowSaver m_saver;
+    /// Per column: the width the Columns menu gives it back when shown again.
+    std::array<std::uint32_t, kResultColumns.size()> m_widthWords{};
+
+    QLabel* m_algorithmsLabel = nullptr;
+    AlgorithmChecklist* m_checklist = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    QPushButton* m_selectNone = nullptr;
+    QLabel* m_presortingLabel = nullptr;
+    QComboBox* m_presorting = nullptr;
+    QLabel* m_seedLabel = nullptr;
+    QComboBox* m_seed = nullptr;
+    QLabel* m_elementsLabel = nullptr;
+    QComboBox* m_elements = nullptr;
+    QPushButton* m_options = nullptr;
+    QPushButton* m_start = nullptr;
+    ResultsList* m_results = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    std::array<QLabel*, 3> m_statusParts{};
+
+    QMenu* m_optionsPopup = nullptr;
+    QMenu* m_copySaveMenu = nullptr;
+    QMenu* m_columnsMenu = nullptr;
+    QMenu* m_itemPopup = nullptr;
+    /// Every command item of both popups; command 2, 12 and 14 are on both.
+    std::vector<QAction*> m_commands;
 };
 
 }  // namespace velmora
