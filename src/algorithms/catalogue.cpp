@@ -1,19 +1,21 @@
 #include "algorithms/catalogue.h"
 
+#include "algorithms/exchange_sorts.h"
 #include "algorithms/merge_sorts.h"
+#include "algorithms/selection_insertion_shell.h"
 
 namespace velmora {
 
 const std::array<AlgorithmEntry, kAlgorithmCount>& algorithmCatalogue()
 {
     static const std::array<AlgorithmEntry, kAlgorithmCount> catalogue{{
-        {"Bubblesort", nullptr, nullptr, nullptr},
-        {"Extended Bubblesort", nullptr, nullptr, nullptr},
-        {"Shakersort", nullptr, nullptr, nullptr},
-        {"Ripplesort", nullptr, nullptr, nullptr},
-        {"Selectionsort", nullptr, nullptr, nullptr},
-        {"Insertionsort", nullptr, nullptr, nullptr},
-        {"Shellsort", nullptr, nullptr, nullptr},
+        {"Bubblesort", bubblesortAnimated, bubblesortBenchmark, bubblesortPlain},
+        {"Extended Bubblesort", extendedBubblesortAnimated, extendedBubblesortBenchmark, extendedBubblesortPlain},
+        {"Shakersort", shakersortAnimated, shakersortBenchmark, shakersortPlain},
+        {"Ripplesort", ripplesortAnimated, ripplesortBenchmark, ripplesortPlain},
+        {"Selectionsort", selectionsortAnimated, selectionsortBenchmark, selectionsortPlain},
+        {"Insertionsort", insertionsortAnimated, insertionsortBenchmark, insertionsortPlain},
+        {"Shellsort", shellsortAnimated, shellsortBenchmark, shellsortPlain},
         {"2-Way Mergesort", twoWayMergesortAnimated, twoWayMergesortBenchmark, twoWayMergesortPlain},
         {"Straight 2-Way Mergesort", straightTwoWayMergesortAnimated, straightTwoWayMergesortBenchmark,
          straightTwoWayMergesortPlain},

@@ -2,18 +2,37 @@
 // The "Graphical representation" page: one algorithm animated over
 // 8 to 128 elements on the bar display, and the run host of animated runs.
 
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "text/decimal.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStatusBar;
 
 namespace velmora {
+
+class BarDisplay;
+
+/// Element counts the page offers; item k of CB_ELEMENTS is entry k.
+inline constexpr std::array<std::uint32_t, 7> kAnimationElementCounts{8, 16, 32, 48, 64, 96, 128};
+/// Delays in milliseconds; item k of CB_DELAY is entry k, and 0 means no pacing at all.
+inline constexpr std::array<std::uint32_t, 17> kAnimationDelays{
+    0, 5, 10, 15, 20, 30, 40, 50, 100, 200, 250, 500, 1000, 2000, 3000, 5000, 20000,
+};
 
 class AnimationPage : public QWidget, public RunHost {
     Q_OBJECT
 
 public:
     AnimationPage(RunState& run, QWidget* parent);
+    ~AnimationPage() override;
 
     /// Writes the active language's texts into the page.
     void applyTexts();
@@ -36,7 +55,45 @@ public:
     void redrawDisplay() override;
 
 private:
+    void createControls();
+    void fillPresortingCombo();
+    void fillDelayPositionCombo();
+    void fillDelayCombo();
+    void connectCommands();
+
+    void onStart();
+    void onGenerate();
+    void onPresortingChanged(int index);
+    void onElementsChanged(int index);
+    void onDelayChanged(int index);
+    void onDelayPositionChanged(int index);
+    void onOptions();
+    /// Reads the seed field and, when it yields a seed, generates and draws
+    /// new data; a refused text has shown its message and changes nothing.
+    void regenerate(bool remember);
+    void refreshCounters();
+
     RunState& m_run;
+    SeedList m_seeds;
+    QTimer m_counterTimer;
+
+    QLabel* m_algorithmLabel = nullptr;
+    QLabel* m_presortingLabel = nullptr;
+    QLabel* m_seedLabel = nullptr;
+    QLabel* m_elementsLabel = nullptr;
+    QLabel* m_delayLabel = nullptr;
+    QComboBox* m_algorithm = nullptr;
+    QComboBox* m_presorting = nullptr;
+    QComboBox* m_seed = nullptr;
+    QComboBox* m_elements = nullptr;
+    QComboBox* m_delayPosition = nullptr;
+    QComboBox* m_delay = nullptr;
+    QPushButton* m_generate = nullptr;
+    QPushButton* m_options = nullptr;
+    QPushButton* m_start = nullptr;
+    BarDisplay* m_display = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    std::array<QLabel*, 3> m_statusParts{};
 };
 
 }  // namespace velmora

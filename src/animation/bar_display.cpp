@@ -1,0 +1,194 @@
+#include "animation/bar_display.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+
+#include "text/text_catalogue.h"
+
+namespace velmora {
+
+namespace {
+
+/// Rows of the red dotted highlight: every other row, starting at row 0.
+constexpr int kDotPitch = 2;
+
+}  // namespace
+
+BarDisplay::BarDisplay(RunState& run, QSize size, QWidget* parent)
+    : QWidget(parent),
+      m_run(run),
+      m_cx((size.width() + 1) / 2),
+      m_cy((size.height() + 1) / 2),
+      m_buffer(size, QImage::Format_RGB32),
+      m_menu(new QMenu(this)),
+      m_lines(m_menu->addAction(QString())),
+      m_points(m_menu->addAction(QString()))
+{
+    setObjectName(QStringLiteral("DISPLAY"));
+    setFixedSize(size);
+    // The whole widget comes from the buffer: Qt need not clear it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_buffer.fill(kBackground);
+
+    m_menu->setObjectName(QStringLiteral("OPTIONS2"));
+    m_lines->setObjectName(QStringLiteral("LINES"));
+    m_points->setObjectName(QStringLiteral("POINTS"));
+    m_lines->setData(LINES);
+    m_points->setData(POINTS);
+    m_lines->setCheckable(true);
+    m_points->setCheckable(true);
+    applyTexts();
+}
+
+QRgb BarDisplay::valueColour(std::uint32_t v)
+{
+    const auto clamped = static_cast<int>(std::min<std::uint32_t>(v, kValuePens - 1));
+    return qRgb(0, 2 * clamped, 165);
+}
+
+void BarDisplay::applyTexts()
+{
+    m_lines->setText(QString::fromUtf8(text(TXT_DRAW_LINES)));
+    m_points->setText(QString::fromUtf8(text(TXT_DRAW_POINTS)));
+}
+
+std::uint32_t BarDisplay::elementCount() const noexcept
+{
+    // The display belongs to the animation page and shows its array only;
+    // a larger count (another page's settings) must not reach past it.
+    return std::min(m_run.elementCount, kAnimationCapacity);
+}
+
+void BarDisplay::drawAll()
+{
+    {
+        std::lock_guard lock(m_bufferMutex);
+        drawAllLocked();
+    }
+    scheduleUpdate();
+}
+
+void BarDisplay::drawAllLocked()
+{
+    m_buffer.fill(kBackground);
+    const DisplayMode mode = this->mode();
+    const std::uint32_t n = elementCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        drawStroke(mode, n, i, m_run.animationData[i]);
+    }
+}
+
+void BarDisplay::drawElement(std::uint32_t position, bool highlighted)
+{
+    const std::uint32_t n = elementCount();
+    if (position >= n) {
+        return;
+    }
+    const DisplayMode mode = this->mode();
+    const int x = elementColumn(mode, m_cx, n, position);
+    {
+        std::lock_guard lock(m_bufferMutex);
+        if (highlighted) {
+            dotColumn(x, kHighlight);
+            dotColumn(x - 1, kHighlight);
+        } else {
+            fillColumn(x - 1, 0, m_buffer.height() - 1, kBackground);
+            fillColumn(x, 0, m_buffer.height() - 1, kBackground);
+        }
+        drawStroke(mode, n, position, m_run.animationData[position]);
+    }
+    scheduleUpdate();
+}
+
+void BarDisplay::drawStroke(DisplayMode mode, std::uint32_t n, std::uint32_t i, std::uint32_t v)
+{
+    // A stroke is two pixels wide: its column and the one to its left.
+    const int x = elementColumn(mode, m_cx, n, i);
+    const StrokeRows rows = strokeRows(mode, m_cy, n, v);
+    const QRgb colour = valueColour(v);
+    fillColumn(x - 1, rows.top, rows.bottom, colour);
+    fillColumn(x, rows.top, rows.bottom, colour);
+}
+
+void BarDisplay::fillColumn(int x, int top, int bottom, QRgb colour)
+{
+    if (x < 0 || x >= m_buffer.width()) {
+        return;
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_buffer.height() - 1);
+    for (int y = top; y <= bottom; ++y) {
+        reinterpret_cast<QRgb*>(m_buffer.scanLine(y))[x] = colour;
+    }
+}
+
+void BarDisplay::dotColumn(int x, QRgb colour)
+{
+    if (x < 0 || x >= m_buffer.width()) {
+        return;
+    }
+    for (int y = 0; y < m_buffer.height(); y += kDotPitch) {
+        reinterpret_cast<QRgb*>(m_buffer.scanLine(y))[x] = colour;
+    }
+}
+
+void BarDisplay::scheduleUpdate()
+{
+    if (QThread::currentThread() == thread()) {
+        update();
+        return;
+    }
+    if (!m_updatePosted.exchange(true, std::memory_order_acq_rel)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_updatePosted.store(false, std::memory_order_release);
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QImage BarDisplay::image() const
+{
+    std::lock_guard lock(m_bufferMutex);
+    return m_buffer.copy();
+}
+
+void BarDisplay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    std::lock_guard lock(m_bufferMutex);
+    // Idle, a paint redraws everything from the array, so the screen always
+    // shows what the array holds. During a run the worker keeps the buffer
+    // current, highlights included, and a paint only shows it.
+    if (!m_run.running.load(std::memory_order_relaxed)) {
+        drawAllLocked();
+    }
+    painter.drawImage(0, 0, m_buffer);
+}
+
+void BarDisplay::contextMenuEvent(QContextMenuEvent* event)
+{
+    showDisplayMenu(event->globalPos());
+}
+
+void BarDisplay::showDisplayMenu(const QPoint& globalPosition)
+{
+    const bool lines = mode() == DisplayMode::Lines;
+    m_lines->setChecked(lines);
+    m_points->setChecked(!lines);
+    QAction* chosen = m_menu->exec(globalPosition);
+    if (chosen == nullptr) {
+        return;
+    }
+    m_mode.store(chosen == m_points ? DisplayMode::Points : DisplayMode::Lines, std::memory_order_relaxed);
+    drawAll();
+}
+
+}  // namespace velmora

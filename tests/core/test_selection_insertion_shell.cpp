@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "algorithms/selection_insertion_shell.h"
+#include "sort_test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::Algorithm;
+using testing::RecordingHooks;
+
+constexpr std::size_t kSelection = 0;
+constexpr std::size_t kInsertion = 1;
+constexpr std::size_t kShell = 2;
+
+const std::array<Algorithm, 3> kAlgorithms{{
+    {4, &selectionsort<RecordingHooks>},
+    {5, &insertionsort<RecordingHooks>},
+    {6, &shellsort<RecordingHooks>},
+}};
+
+TEST(SelectionInsertionShell, CountTable)
+{
+    // Counts of Selection, Insertion, Shell.
+    const std::vector<testing::CountRow<3>> rows{
+        {{7}, {{{0, 0}, {0, 0}, {0, 0}}}},
+        {{3, 1, 2}, {{{3, 2}, {3, 4}, {3, 4}}}},
+        {{1, 2, 3}, {{{3, 0}, {2, 2}, {2, 2}}}},
+        {{2, 2, 1}, {{{3, 1}, {3, 4}, {3, 4}}}},
+        {{0, 1, 2, 3, 4}, {{{10, 0}, {4, 4}, {4, 4}}}},
+        {{4, 3, 2, 1, 0}, {{{10, 2}, {10, 14}, {10, 14}}}},
+        {{5, 1, 4, 2, 8}, {{{10, 2}, {7, 8}, {7, 8}}}},
+        {{6, 5, 4, 3, 2, 1}, {{{15, 3}, {15, 20}, {12, 13}}}},
+        {testing::ascending(10), {{{45, 0}, {9, 9}, {14, 14}}}},
+        {testing::descending(10), {{{45, 5}, {45, 54}, {30, 39}}}},
+        // Unsigned order: the top-bit values are the largest.
+        {{0x80000000u, 0x7fffffffu, 4294967295u, 0}, {{{6, 2}, {5, 7}, {5, 7}}}},
+    };
+    testing::expectCountTable(kAlgorithms, rows);
+}
+
+TEST(SelectionInsertionShell, HookSequences)
+{
+    const std::vector<testing::SequenceRow> rows{
+        {kSelection, {3, 1, 2}, "P S(1,0) S(2,1) W(1) W(0) E P S(2,1) W(2) W(1) E"},
+        {kSelection, {1, 2, 3}, "P S(1,0) S(2,0) P S(2,1)"},
+        // Every key is written back, also where it stood.
+        {kInsertion, {1, 2, 3}, "P S(0,1) W(1) E P S(1,2) W(2) E"},
+        {kInsertion, {3, 1, 2}, "P S(0,1) W(1) E W(0) E P S(1,2) W(2) E S(0,2) W(1) E"},
+        {kShell, {3, 1, 2}, "P S(0,1) W(1) E W(0) E S(1,2) W(2) E S(0,2) W(1) E"},
+        // A single element: only Shellsort's one gap pass pauses.
+        {kSelection, {5}, ""},
+        {kInsertion, {5}, ""},
+        {kShell, {5}, "P"},
+    };
+    testing::expectSequenceTable(kAlgorithms, rows);
+}
+
+TEST(SelectionInsertionShell, ShellsortGapFivePassMovesTheFirstKeyDown)
+{
+    const std::string sequence = testing::record(&shellsort<RecordingHooks>, {6, 5, 4, 3, 2, 1}).sequence;
+    EXPECT_EQ(sequence.rfind("P S(0,5) W(5) E W(0) E P S(0,1) W(1) E ", 0), 0u) << sequence;
+}
+
+/// The gaps a recorded Shellsort run used: each pass pause is followed by the
+/// comparison of position 0 with the pass's first key at position gap.
+std::vector<std::uint64_t> recordedGaps(std::uint32_t n)
+{
+    const std::string sequence = testing::record(&shellsort<RecordingHooks>, testing::descending(n)).sequence;
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t at = sequence.find("P S(0,"); at != std::string::npos; at = sequence.find("P S(0,", at + 1)) {
+        gaps.push_back(std::stoull(sequence.substr(at + 6)));
+    }
+    return gaps;
+}
+
+TEST(SelectionInsertionShell, ShellsortGaps)
+{
+    struct Row {
+        std::uint32_t n;
+        std::vector<std::uint64_t> gaps;
+    };
+    const std::vector<Row> rows{
+        {2, {1}},
+        {5, {1}},
+        {6, {5, 1}},
+        {21, {5, 1}},
+        {22, {21, 5, 1}},
+        {85, {21, 5, 1}},
+        {86, {85, 21, 5, 1}},
+        {128, {85, 21, 5, 1}},
+        {1000, {341, 85, 21, 5, 1}},
+        {1'000'000, {349525, 87381, 21845, 5461, 1365, 341, 85, 21, 5, 1}},
+        {1'073'741'824,
+         {357913941, 89478485, 22369621, 5592405, 1398101, 349525, 87381, 21845, 5461, 1365, 341, 85, 21, 5, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.n);
+        std::vector<std::uint64_t> gaps;
+        for (std::uint64_t value = shellStartValue(row.n); value != 1;) {
+            value /= 4;
+            gaps.push_back(value);
+        }
+        EXPECT_EQ(gaps, row.gaps);
+        if (row.n <= 1000) {
+            EXPECT_EQ(recordedGaps(row.n), row.gaps);
+        }
+    }
+    // Beyond the largest element count the start value still grows instead of wrapping.
+    EXPECT_EQ(shellStartValue(4294967295u), 5726623061u);
+}
+
+}  // namespace
+}  // namespace velmora
