@@ -1,1 +1,169 @@
 #include "platform/platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+
+#include "engine/run_control.h"
+
+namespace velmora::platform {
+
+namespace {
+
+QMessageBox::Icon toQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+MessageAnswer realMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                             MessageButtons buttons)
+{
+    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::NoButton, owner);
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int pressed = box.exec();
+    if (buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
+    }
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+bool realSetClipboardText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(text);
+    return true;
+}
+
+QString realSaveFileName(QWidget* owner, const QString& caption, const QString& fileName,
+                         const QStringList& filters, int* filterIndex)
+{
+    QFileDialog dialog(owner, caption, QString(), QString());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    if (filterIndex != nullptr && *filterIndex >= 0 && *filterIndex < filters.size()) {
+        dialog.selectNameFilter(filters.at(*filterIndex));
+    }
+    if (!fileName.isEmpty()) {
+        dialog.selectFile(fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    if (filterIndex != nullptr) {
+        *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+Services defaultServices()
+{
+    Services s;
+    s.messageBox = &realMessageBox;
+    s.beep = [] { QApplication::beep(); };
+    s.setClipboardText = &realSetClipboardText;
+    s.saveFileName = &realSaveFileName;
+    s.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    s.userLanguageIsGerman = [] { return QLocale::system().language() == QLocale::German; };
+    return s;
+}
+
+/// One worker-to-UI call in flight. Its fields are guarded by the run's
+/// cancel token lock, which both sides take anyway to wait and to wake.
+struct PendingCall {
+    std::function<void()> call;
+    bool started = false;
+    bool done = false;
+    /// The worker gave up waiting: a call that has not started yet never will.
+    bool abandoned = false;
+};
+
+}  // namespace
+
+Services& services()
+{
+    static Services current = defaultServices();
+    return current;
+}
+
+void restoreDefaultServices()
+{
+    services() = defaultServices();
+}
+
+MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                         MessageButtons buttons)
+{
+    return services().messageBox(owner, text, caption, icon, buttons);
+}
+
+void beep()
+{
+    services().beep();
+}
+
+void callOnUi(QObject* context, CancelToken& cancel, const std::function<void()>& call)
+{
+    Q_ASSERT(context != nullptr);
+    if (QThread::currentThread() == context->thread()) {
+        // The UI thread itself (the end path after a cancel): waiting here
+        // for our own event loop would never return.
+        call();
+        return;
+    }
+    if (cancel.requested()) {
+        throw RunAborted{};
+    }
+
+    auto pending = std::make_shared<PendingCall>();
+    // Filled under the lock so that the UI side, which reads it under the
+    // same lock, sees it complete whatever the event queue does in between.
+    cancel.notify([&] { pending->call = call; });
+
+    QMetaObject::invokeMethod(
+        context,
+        [pending, &cancel] {
+            bool run = false;
+            cancel.notify([&] {
+                run = !pending->abandoned;
+                pending->started = run;
+            });
+            if (!run) {
+                return;
+            }
+            pending->call();
+            cancel.notify([&] { pending->done = true; });
+        },
+        Qt::QueuedConnection);
+
+    const bool completed = cancel.waitUntil([&] { return pending->done; });
+    if (!completed) {
+        cancel.notify([&] { pending->abandoned = true; });
+        throw RunAborted{};
+    }
+}
+
+}  // namespace velmora::platform

@@ -68,6 +68,10 @@ void beep();
 /// has run. From that thread itself, runs it directly. From a worker, waits
 /// on `cancel`: when cancel is requested first, the call is abandoned (it will
 /// be dropped if it arrives later) and RunAborted is thrown.
+/// A call that has already begun when cancel wins is left to finish on the UI
+/// thread while the worker unwinds; only a call that spins an event loop (a
+/// message box) can be overtaken so, and it must then own what it touches:
+/// capture such texts by value, not the worker's locals by reference.
 void callOnUi(QObject* context, CancelToken& cancel, const std::function<void()>& call);
 
 }  // namespace velmora::platform

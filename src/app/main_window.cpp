@@ -1,0 +1,275 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "animation/animation_page.h"
+#include "app/about_box.h"
+#include "benchmark/benchmark_page.h"
+#include "engine/worker.h"
+#include "platform/platform.h"
+
+// The resources live in velmora_gui, a static library, so nothing pulls them
+// in by itself; Q_INIT_RESOURCE has to be spelled outside any namespace.
+static void initVelmoraResources()
+{
+    Q_INIT_RESOURCE(velmora);
+}
+
+namespace velmora {
+
+namespace {
+
+using platform::dluRect;
+using platform::dluSize;
+
+QString qtText(TextKey key)
+{
+    return QString::fromUtf8(text(key));
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        icon.addFile(QStringLiteral(":/velmora/icon_%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    initVelmoraResources();
+    setObjectName(QStringLiteral("MainWindow"));
+    // Caption, system menu, minimise and close; no maximise, no sizing border.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(programIcon());
+
+    createMenu();
+    // Only activates the language and sets its check mark: nothing has texts yet.
+    selectLanguage(platform::services().userLanguageIsGerman() ? LANG_GERMAN : LANG_ENGLISH);
+    createTabs();
+    applyTexts();
+    createPages();
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // Whatever way the window goes, no worker may outlive the pages it
+    // reports to, and the pages go before the run state they hold.
+    cancelRun(m_run);
+    joinFinishedWorker(m_run);
+    delete m_benchmarkPage;
+    delete m_animationPage;
+}
+
+void MainWindow::createMenu()
+{
+    const auto addCommand = [this](QMenu* menu, int id, const char* name) {
+        QAction* action = menu->addAction(QString());
+        action->setObjectName(QString::fromLatin1(name));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { menuCommand(id); });
+        return action;
+    };
+    const auto addPopup = [this](int id, const char* name) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setData(id);
+        return menu;
+    };
+
+    m_programMenu = addPopup(PROGRAM, "PROGRAM");
+    m_exit = addCommand(m_programMenu, EXIT, "EXIT");
+
+    m_languageMenu = addPopup(LANGUAGE, "LANGUAGE");
+    m_german = addCommand(m_languageMenu, LANG_GERMAN, "LANG_GERMAN");
+    m_english = addCommand(m_languageMenu, LANG_ENGLISH, "LANG_ENGLISH");
+    auto* languages = new QActionGroup(this);
+    for (QAction* action : {m_german, m_english}) {
+        action->setCheckable(true);
+        languages->addAction(action);
+    }
+
+    m_helpMenu = addPopup(HELP, "HELP");
+    m_helpGerman = addCommand(m_helpMenu, HELP_GERMAN, "HELP_GERMAN");
+    m_helpEnglish = addCommand(m_helpMenu, HELP_ENGLISH, "HELP_ENGLISH");
+    m_helpMenu->addSeparator();
+    m_info = addCommand(m_helpMenu, INFO, "INFO");
+}
+
+void MainWindow::createTabs()
+{
+    auto* client = new QWidget(this);
+    client->setFixedSize(dluSize(368, 223));
+    setCentralWidget(client);
+
+    // The tabs only select; the pages are children of the window and lie
+    // over the tab control's display area, as the empty tab pages stay bare.
+    m_tabs = new QTabWidget(client);
+    m_tabs->setObjectName(QStringLiteral("IDC_TABCONTROL"));
+    m_tabs->setGeometry(dluRect(3, 3, 361, 216));
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_tabs->addTab(new QWidget, QString());
+    m_tabs->addTab(new QWidget, QString());
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
+}
+
+void MainWindow::createPages()
+{
+    QWidget* client = centralWidget();
+    const QPoint pageOrigin = dluRect(4, 16, 0, 0).topLeft();
+
+    // The animation page comes first: it sets the run state to its defaults
+    // and generates its first elements.
+    m_animationPage = new AnimationPage(m_run, client);
+    m_animationPage->move(pageOrigin);
+    m_animationPage->hide();
+
+    m_benchmarkPage = new BenchmarkPage(m_run, client);
+    m_benchmarkPage->move(pageOrigin);
+    m_run.animated = false;
+    m_currentPage = m_benchmarkPage;
+    m_benchmarkPage->show();
+    m_benchmarkPage->raise();
+}
+
+QAction* MainWindow::menuAction(int id) const
+{
+    for (QAction* action : {m_programMenu->menuAction(), m_exit, m_languageMenu->menuAction(), m_german,
+                            m_english, m_helpMenu->menuAction(), m_helpGerman, m_helpEnglish, m_info}) {
+        if (action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::menuCommand(int command)
+{
+    switch (command) {
+    case EXIT: close(); break;
+    case INFO: {
+        AboutBox box(this);
+        box.exec();
+        break;
+    }
+    case LANG_GERMAN:
+    case LANG_ENGLISH: selectLanguage(command); break;
+    case HELP_GERMAN: openHelp(TXT_HELP_FILE_GERMAN); break;
+    case HELP_ENGLISH: openHelp(TXT_HELP_FILE_ENGLISH); break;
+    default: break;
+    }
+}
+
+void MainWindow::selectLanguage(int command)
+{
+    const LanguageSelector::Outcome outcome = m_languages.select(command);
+    if (!outcome.changed) {
+        return;
+    }
+    if (outcome.applyTexts) {
+        applyTexts();
+        m_benchmarkPage->applyTexts();
+        m_animationPage->applyTexts();
+        repaint();
+    }
+    m_german->setChecked(m_languages.checkedCommand() == LANG_GERMAN);
+    m_english->setChecked(m_languages.checkedCommand() == LANG_ENGLISH);
+}
+
+void MainWindow::applyTexts()
+{
+    setWindowTitle(qtText(TXT_TITLE));
+    m_tabs->setTabText(0, qtText(TXT_TAB_TABULAR));
+    m_tabs->setTabText(1, qtText(TXT_TAB_GRAPHICAL));
+
+    m_programMenu->setTitle(qtText(TXT_MENU_PROGRAM));
+    m_exit->setText(qtText(TXT_MENU_EXIT));
+    m_languageMenu->setTitle(qtText(TXT_MENU_LANGUAGE));
+    m_german->setText(qtText(TXT_MENU_GERMAN));
+    m_english->setText(qtText(TXT_MENU_ENGLISH));
+    m_helpMenu->setTitle(qtText(TXT_MENU_HELP));
+    m_helpGerman->setText(qtText(TXT_MENU_HELP_GERMAN));
+    m_helpEnglish->setText(qtText(TXT_MENU_HELP_ENGLISH));
+    m_info->setText(qtText(TXT_MENU_ABOUT));
+    menuBar()->update();
+}
+
+int MainWindow::tabOf(const QWidget* page) const
+{
+    return page == m_animationPage ? 1 : 0;
+}
+
+void MainWindow::onTabChanged(int)
+{
+    if (m_run.running.load(std::memory_order_relaxed)) {
+        const QSignalBlocker blocker(m_tabs);
+        m_tabs->setCurrentIndex(tabOf(m_currentPage));
+        platform::beep();
+        return;
+    }
+    // There are two pages: any change means the other one.
+    m_currentPage->hide();
+    if (m_currentPage == m_animationPage) {
+        m_run.animated = false;
+        m_currentPage = m_benchmarkPage;
+    } else {
+        // Sets `animated` and points the run at the page's own elements too;
+        // the elements stay as they were left.
+        m_animationPage->loadRunSettings();
+        m_currentPage = m_animationPage;
+    }
+    m_currentPage->show();
+    m_currentPage->raise();
+}
+
+void MainWindow::openHelp(TextKey pathKey)
+{
+    // Relative to the folder the program was started in; a missing file or
+    // viewer is not reported.
+    const QString path = QDir::current().absoluteFilePath(qtText(pathKey));
+    platform::services().openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_run.running.load(std::memory_order_relaxed)) {
+        const platform::MessageAnswer answer =
+            platform::messageBox(this, qtText(TXT_CONFIRM_ABORT), qtText(TXT_TITLE), platform::MessageIcon::Question,
+                                 platform::MessageButtons::YesNo);
+        if (answer != platform::MessageAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+        // Nothing of the run may go on behind a closed window; it ends
+        // without a result row.
+        cancelRun(m_run);
+    }
+    event->accept();
+}
+
+}  // namespace velmora
