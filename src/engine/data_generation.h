@@ -22,8 +22,42 @@ inline std::uint32_t nextState(std::uint32_t state) noexcept
 {
     const std::uint64_t product = std::uint64_t{state} * kRandomMultiplier;
     std::uint64_t folded = (product & kRandomModulus) + (product >> 31);  // < 2^32
-    folded = (folded & kRandomModulus) + (folded >> 31);                 // <= 2^31
+    folded = (folded & kRandomModulus) + (folded >> 31);                  // <= 2^31
     return static_cast<std::uint32_t>(folded >= kRandomModulus ? folded - kRandomModulus : folded);
+}
+
+/// a * b mod (2^31 - 1) for a and b below 2^31 - 1. The 62-bit product folds
+/// to below twice the modulus, so one conditional subtraction (written as a
+/// minimum, so that it vectorises) finishes it.
+constexpr std::uint32_t mulMod(std::uint32_t a, std::uint32_t b) noexcept
+{
+    const std::uint64_t product = std::uint64_t{a} * b;
+    const auto folded = static_cast<std::uint32_t>((product & kRandomModulus) + (product >> 31));
+    const std::uint32_t reduced = folded - kRandomModulus;  // wraps above `folded` when folded < modulus
+    return reduced < folded ? reduced : folded;
+}
+
+/// 16807^steps mod (2^31 - 1), by repeated squaring: the factor that carries
+/// a state `steps` generator steps ahead.
+constexpr std::uint32_t jumpMultiplier(std::uint64_t steps) noexcept
+{
+    std::uint32_t result = 1;
+    std::uint32_t square = kRandomMultiplier;
+    for (; steps != 0; steps >>= 1) {
+        if (steps & 1u) {
+            result = mulMod(result, square);
+        }
+        square = mulMod(square, square);
+    }
+    return result;
+}
+
+/// The state `steps` generator steps after `state`, for any 32-bit state:
+/// nextState is multiplication by 16807 modulo 2^31 - 1 even for the states
+/// at and above the modulus that a large seed starts from.
+constexpr std::uint32_t jumpAhead(std::uint32_t state, std::uint64_t steps) noexcept
+{
+    return steps == 0 ? state : mulMod(state % kRandomModulus, jumpMultiplier(steps));
 }
 
 /// The generator state, shared by every fill; each fill seeds it first.
@@ -58,9 +92,34 @@ void fillDescending(std::uint32_t* data, std::uint32_t n);
 void fillRandom(RandomGenerator& random, std::uint32_t seed, std::uint32_t* data, std::uint32_t n,
                 std::uint32_t low, std::uint32_t high, bool distinct);
 
+/// Benchmark fills of fewer elements stay on the calling thread: starting and
+/// joining a thread costs about as much as filling 2^16 elements, so below
+/// this a second thread does not pay (bench_data_generation's threshold
+/// series measures it).
+inline constexpr std::uint32_t kParallelFillThreshold = 1u << 18;
+/// Elements each fill thread gets at least, so that a thread's start-up
+/// stays small beside its work.
+inline constexpr std::uint32_t kElementsPerFillThread = kParallelFillThreshold / 2;
+/// Fill threads of one benchmark fill at most, the calling thread included.
+inline constexpr unsigned kMaxFillThreads = 64;
+
+/// Threads a benchmark fill of n elements uses: 1 below kParallelFillThreshold,
+/// otherwise one per kElementsPerFillThread elements, at most one per core
+/// (and kMaxFillThreads).
+unsigned fillThreadCount(std::uint32_t n);
+
 /// Fills the run's data from its settings; a presorting other than Ascending
-/// or Descending is stored back as Unsorted. Tests the run's cancel flag
-/// between chunks of a large fill and throws RunAborted when it is set.
+/// or Descending is stored back as Unsorted. Benchmark data of
+/// kParallelFillThreshold elements or more are filled in contiguous chunks by
+/// fillThreadCount(n) threads, each random chunk starting from the state the
+/// serial fill has there (by jumpAhead), so the array and the generator's
+/// final state are those of the serial fill. The animation page's array is
+/// filled serially. Every fill thread tests the run's cancel flag between
+/// chunks; all are joined before RunAborted is thrown, so none outlives the
+/// call.
 void generateData(RunState& run);
+/// generateData with `threads` fill threads (1: serial on the calling thread)
+/// for benchmark data; for tests and measurements.
+void generateData(RunState& run, unsigned threads);
 
 }  // namespace velmora

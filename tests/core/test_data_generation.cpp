@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "engine/data_generation.h"
@@ -48,6 +51,20 @@ TEST(Generator, MinimalStandardCheckValue)
         state = nextState(state);
     }
     EXPECT_EQ(state, 1043618065u);
+}
+
+TEST(Generator, JumpAheadEqualsRepeatedSteps)
+{
+    for (std::uint32_t seed : {0u, 1u, 42u, 2147483646u, 2147483647u, 4000000000u, 4294967295u}) {
+        std::uint32_t state = seed;
+        for (std::uint64_t steps = 0; steps <= 20'000; ++steps) {
+            ASSERT_EQ(jumpAhead(seed, steps), state) << "seed " << seed << " steps " << steps;
+            state = schrageStep(state);
+        }
+    }
+    // The generator's period: 2^31 - 2 steps lead back to the start.
+    EXPECT_EQ(jumpAhead(12345u, 2147483646u), 12345u);
+    EXPECT_EQ(jumpAhead(1u, 10'000), 1043618065u);
 }
 
 struct BenchmarkRun : ::testing::Test {
@@ -119,6 +136,162 @@ TEST_F(BenchmarkRun, CancelStopsAFillBetweenChunks)
     run.presorting = Presorting::Unsorted;
     run.cancel.request();
     EXPECT_THROW(generateData(run), RunAborted);
+}
+
+// The serial fill written out plainly: Schrage's step, the last position first.
+std::vector<std::uint32_t> referenceRandom(std::uint32_t seed, std::uint32_t n, std::uint32_t size)
+{
+    std::vector<std::uint32_t> data(n);
+    std::uint32_t state = seed;
+    for (std::uint32_t p = n; p > 0; --p) {
+        state = schrageStep(state);
+        data[p - 1] = state % size;
+    }
+    return data;
+}
+
+bool isPrime(std::uint32_t n)
+{
+    for (std::uint32_t d = 2; d * d <= n; ++d) {
+        if (n % d == 0) {
+            return false;
+        }
+    }
+    return n > 1;
+}
+
+/// Element counts where a split into blocks could go wrong: fewer elements
+/// than threads or lanes, both sides of the threshold and primes beside it,
+/// blocks spanning several chunks, and counts no thread count divides.
+std::vector<std::uint32_t> parallelEdgeCounts()
+{
+    const std::uint32_t t = kParallelFillThreshold;
+    std::vector<std::uint32_t> counts{1, 2, 7, 8, 9, 17, t - 1, t, t + 1, 10'000'000, 10'000'019};
+    std::uint32_t below = t - 2;
+    std::uint32_t above = t + 2;
+    while (!isPrime(below)) --below;
+    while (!isPrime(above)) ++above;
+    counts.push_back(below);
+    counts.push_back(above);
+    return counts;
+}
+
+/// Thread counts for the forced splits: serial, small odd and even ones, the
+/// machine's own and more threads than cores.
+std::vector<unsigned> parallelThreadCounts()
+{
+    return {1, 2, 3, 7, fillThreadCount(1u << 30), 16};
+}
+
+TEST_F(BenchmarkRun, ParallelRandomFillEqualsTheSerialFillPositionForPosition)
+{
+    for (const std::uint32_t seed : {1u, 4000000000u}) {
+        for (const std::uint32_t n : parallelEdgeCounts()) {
+            const std::vector<std::uint32_t> expected = referenceRandom(seed, n, 4294967295u);
+            const std::uint32_t expectedState = expected.front();
+            for (const unsigned threads : parallelThreadCounts()) {
+                block.assign(n, 0xDEADBEEFu);
+                run.data = block.data();
+                run.elementCount = n;
+                run.presorting = Presorting::Unsorted;
+                run.seed = seed;
+                run.rangeLow = 0;
+                run.rangeHigh = 4294967294u;
+                generateData(run, threads);
+                ASSERT_EQ(block, expected) << "seed " << seed << " n " << n << " threads " << threads;
+                ASSERT_EQ(randomGenerator().state, expectedState) << "n " << n << " threads " << threads;
+                ASSERT_EQ(randomGenerator().draws, n);
+            }
+            // The automatic choice of threads too.
+            ASSERT_EQ(generate(Presorting::Unsorted, n, seed), expected) << "n " << n;
+            ASSERT_EQ(randomGenerator().state, expectedState);
+        }
+    }
+}
+
+TEST_F(BenchmarkRun, ParallelFillOfANarrowRangeTakesTheRemainderOfEachState)
+{
+    const std::uint32_t n = 1'000'003;
+    const std::vector<std::uint32_t> reference = referenceRandom(99, n, 1000);
+    for (const unsigned threads : parallelThreadCounts()) {
+        block.assign(n, 0);
+        run.data = block.data();
+        run.elementCount = n;
+        run.presorting = Presorting::Unsorted;
+        run.seed = 99;
+        run.rangeLow = 5;
+        run.rangeHigh = 1004;
+        generateData(run, threads);
+        for (std::uint32_t p = 0; p < n; ++p) {
+            ASSERT_EQ(block[p], 5 + reference[p]) << "position " << p << " threads " << threads;
+        }
+    }
+}
+
+TEST_F(BenchmarkRun, ParallelSortedFillsEqualTheSerialFills)
+{
+    for (const std::uint32_t n : parallelEdgeCounts()) {
+        for (const unsigned threads : parallelThreadCounts()) {
+            block.assign(n, 0xDEADBEEFu);
+            run.data = block.data();
+            run.elementCount = n;
+            run.presorting = Presorting::Ascending;
+            generateData(run, threads);
+            for (std::uint32_t p = 0; p < n; ++p) {
+                ASSERT_EQ(block[p], p) << "ascending n " << n << " threads " << threads;
+            }
+            run.presorting = Presorting::Descending;
+            generateData(run, threads);
+            for (std::uint32_t p = 0; p < n; ++p) {
+                ASSERT_EQ(block[p], n - 1 - p) << "descending n " << n << " threads " << threads;
+            }
+        }
+    }
+}
+
+TEST(FillThreads, SmallCountsStaySerialLargeOnesUseEveryCore)
+{
+    EXPECT_EQ(fillThreadCount(0), 1u);
+    EXPECT_EQ(fillThreadCount(kParallelFillThreshold - 1), 1u);
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxFillThreads);
+    EXPECT_EQ(fillThreadCount(kParallelFillThreshold), std::min(2u, cores));
+    EXPECT_EQ(fillThreadCount(1u << 30), cores);
+}
+
+std::size_t threadsOfThisProcess()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST_F(BenchmarkRun, CancelDuringALargeParallelFillStopsEveryThreadBeforeReturning)
+{
+    constexpr std::uint32_t kSentinel = 0xFFFFFFFFu;  // above every generated value
+    const std::uint32_t n = 1u << 26;
+    block.assign(n, kSentinel);
+    run.data = block.data();
+    run.elementCount = n;
+    run.presorting = Presorting::Unsorted;
+    run.seed = 1;
+    run.rangeLow = 0;
+    run.rangeHigh = 4294967294u;
+    const std::size_t threadsBefore = threadsOfThisProcess();
+
+    // Cancels as soon as the fill threads exist (this one and one more show
+    // that the fill has started its helpers).
+    const unsigned threads = 4;
+    std::thread canceller([&] {
+        while (threadsOfThisProcess() < threadsBefore + 2) {
+        }
+        run.cancel.request();
+    });
+    EXPECT_THROW(generateData(run, threads), RunAborted);
+    canceller.join();
+
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    // Stopped after at most the chunk in hand of each thread: most positions are untouched.
+    const auto untouched = std::count(block.begin(), block.end(), kSentinel);
+    EXPECT_GT(untouched, n / 2);
 }
 
 std::vector<std::uint32_t> animationFill(RunState& run, std::uint32_t n, std::uint32_t seed)
