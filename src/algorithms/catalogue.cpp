@@ -1,7 +1,9 @@
 #include "algorithms/catalogue.h"
 
+#include "algorithms/comb_bucket_sorts.h"
 #include "algorithms/exchange_sorts.h"
 #include "algorithms/merge_sorts.h"
+#include "algorithms/radix_quick_sorts.h"
 #include "algorithms/selection_insertion_shell.h"
 
 namespace velmora {
@@ -21,11 +23,12 @@ const std::array<AlgorithmEntry, kAlgorithmCount>& algorithmCatalogue()
          straightTwoWayMergesortPlain},
         {"Natural 2-Way Mergesort", naturalTwoWayMergesortAnimated, naturalTwoWayMergesortBenchmark,
          naturalTwoWayMergesortPlain},
-        {"Radix Exchange-Sort", nullptr, nullptr, nullptr},
-        {"Quicksort", nullptr, nullptr, nullptr},
-        {"Straight Quicksort (brixel.lib)", nullptr, nullptr, nullptr},
-        {"Combsort (brixel.lib)", nullptr, nullptr, nullptr},
-        {"Bucketsort", nullptr, nullptr, nullptr},
+        {"Radix Exchange-Sort", radixExchangeSortAnimated, radixExchangeSortBenchmark, radixExchangeSortPlain},
+        {"Quicksort", quicksortAnimated, quicksortBenchmark, quicksortPlain},
+        {"Straight Quicksort (brixel.lib)", straightQuicksortAnimated, straightQuicksortBenchmark,
+         straightQuicksortPlain},
+        {"Combsort (brixel.lib)", combsortAnimated, combsortBenchmark, combsortPlain},
+        {"Bucketsort", bucketsortAnimated, bucketsortBenchmark, bucketsortPlain},
     }};
     return catalogue;
 }

@@ -1,0 +1,287 @@
+#pragma once
+// The partitioning sorts: Radix Exchange-Sort (splits by one bit at a time
+// from the top down), Quicksort (recursive, last element as pivot) and
+// Straight Quicksort (iterative, middle element as pivot, an explicit stack of
+// ranges still to sort). Each is written once over a hook policy of
+// engine/hooks.h; radix_quick_sorts.cpp instantiates the animated, benchmark
+// and plain variants. All three order by unsigned value.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "algorithms/sort_steps.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/scratch.h"
+
+namespace velmora {
+
+/// The animated variant only ever sorts the animation page's values 0..127,
+/// which bits 6..0 hold completely.
+inline constexpr std::uint32_t kRadixAnimatedStartBit = 6;
+/// Every other variant tests all 32 bits.
+inline constexpr std::uint32_t kRadixFullStartBit = 31;
+
+/// Straight Quicksort's scratch block is n + this many bytes: room for
+/// (n + 40) / 8 pending ranges, the figure the results show as its memory.
+inline constexpr std::uint64_t kPendingBlockExtraBytes = 40;
+
+namespace quick_detail {
+
+/// A range of Straight Quicksort still to be sorted.
+struct PendingRange {
+    std::int32_t left;
+    std::int32_t right;
+};
+static_assert(sizeof(PendingRange) == 8, "the scratch block's room is counted in 8-byte entries");
+
+/// The stack of pending ranges: it starts in the scratch block and, since some
+/// inputs need more entries at one time than the block has room for, moves to
+/// a larger block of its own (doubling) instead of writing past the end. The
+/// larger block is not part of the scratch figure and is released with the
+/// stack, also when the sort is abandoned.
+class PendingStack {
+public:
+    PendingStack(PendingRange* room, std::uint64_t capacity) noexcept : m_entries(room), m_capacity(capacity)
+    {
+    }
+    ~PendingStack() { releaseBlock(m_grown); }
+    PendingStack(const PendingStack&) = delete;
+    PendingStack& operator=(const PendingStack&) = delete;
+
+    /// False when the stack was full and no larger block could be had; the
+    /// range is then not pushed.
+    [[nodiscard]] bool push(PendingRange range)
+    {
+        if (m_size == m_capacity) [[unlikely]] {
+            if (!grow()) {
+                return false;
+            }
+        }
+        m_entries[m_size++] = range;
+        return true;
+    }
+    /// The most recently pushed range; the stack is not empty.
+    PendingRange pop() noexcept { return m_entries[--m_size]; }
+    [[nodiscard]] bool empty() const noexcept { return m_size == 0; }
+
+private:
+    bool grow();
+
+    PendingRange* m_entries;
+    std::uint64_t m_capacity;
+    std::uint64_t m_size = 0;
+    /// The block of our own once the scratch block's room ran out; nullptr before.
+    PendingRange* m_grown = nullptr;
+};
+
+}  // namespace quick_detail
+
+/// Splits a[begin, end) by the bit of `mask`: the values with it clear move to
+/// the front, those with it set to the back. Every element is tested exactly
+/// once. Returns where the cursors met, the first position of the back part.
+template <class Hooks>
+std::uint32_t radixPartition(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                             std::uint32_t mask)
+{
+    std::uint32_t i = begin;  // next position the left cursor tests
+    std::uint32_t j = end;    // one past the next position the right cursor tests
+    for (;;) {
+        for (;; ++i) {
+            if (i >= j) {
+                return i;
+            }
+            hooks.countComparison();
+            hooks.showComparison(i);
+            if ((a[i] & mask) != 0) {
+                break;
+            }
+        }
+        for (;;) {
+            --j;
+            if (i >= j) {
+                return i;
+            }
+            hooks.countComparison();
+            hooks.showComparison(j);
+            if ((a[j] & mask) == 0) {
+                break;
+            }
+        }
+        steps::swapElements(hooks, a, i, j);
+        ++i;
+    }
+}
+
+/// Sorts a[begin, end) by bits `bit`..0, at most bit + 1 levels deep; no
+/// pass pause after the last bit.
+template <class Hooks>
+void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                        std::uint32_t bit)
+{
+    if (end - begin < 2) {
+        return;
+    }
+    checkStack();
+    const std::uint32_t boundary = radixPartition(hooks, a, begin, end, std::uint32_t{1} << bit);
+    if (bit == 0) {
+        return;
+    }
+    hooks.pacePass();
+    radixExchangeRange(hooks, a, begin, boundary, bit - 1);
+    radixExchangeRange(hooks, a, boundary, end, bit - 1);
+}
+
+/// Radix Exchange-Sort of a[0, n) by bits startBit..0.
+template <class Hooks>
+void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t startBit)
+{
+    radixExchangeRange(hooks, a, 0, n, startBit);
+}
+
+/// Partitions a[lo..hi] (lo <= hi) around the value at hi, puts that pivot
+/// between the parts and sorts each part of two or more elements. The left
+/// scan stops at the pivot at the latest, the right scan at lo. Presorted
+/// data split off one element per level, so the depth reaches n: the stack
+/// check ends such a run before the thread's stack does.
+template <class Hooks>
+void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    checkStack();
+    const std::uint32_t pivot = a[hi];
+    std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
+    std::uint32_t j = hi;
+    std::uint32_t kept;
+    do {
+        do {
+            ++i;
+            steps::compare(hooks, i, hi);
+        } while (pivot > a[i]);
+        while (j != lo) {
+            --j;
+            steps::compare(hooks, j, hi);
+            if (!(pivot < a[j])) {
+                break;
+            }
+        }
+        kept = a[i];
+        steps::swapElements(hooks, a, i, j);
+    } while (j > i);
+    // The last swap crossed the cursors: j takes its own value back, the pivot
+    // goes to i and the value that stood at i to hi.
+    steps::writeElement(hooks, a, j, a[i]);
+    a[i] = a[hi];
+    a[hi] = kept;
+    hooks.countExchange();
+    hooks.showWrite(i);
+    hooks.showWrite(hi);
+    hooks.paceExchange();
+    hooks.pacePass();
+    if (i - lo >= 2) {
+        quickSortRange(hooks, a, lo, i - 1);
+    }
+    if (hi - i >= 2) {
+        quickSortRange(hooks, a, i + 1, hi);
+    }
+}
+
+/// Quicksort of a[0, n), n >= 1: one partition even for a single element.
+template <class Hooks>
+void quicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    quickSortRange(hooks, a, 0, n - 1);
+}
+
+/// Straight Quicksort of a[0, n), n <= 2^31 - 1 (positions are signed: the
+/// right cursor may end one before 0). Each partition step pushes the right
+/// part and goes on with the left one; pushes and pops count one exchange
+/// each and are neither drawn nor paced. The stack of pending ranges lives in
+/// a scratch block of n + 40 bytes. On a failed request the run's error is
+/// OutOfMemory and nothing is read, written or counted; if the stack later
+/// needs more room than can be had, the run's error is OutOfMemory too and the
+/// array is left partly sorted.
+template <class Hooks>
+void straightQuicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+{
+    using quick_detail::PendingRange;
+    const std::uint64_t bytes = std::uint64_t{n} + kPendingBlockExtraBytes;
+    const ScratchBlock block(hooks.run(), bytes);
+    if (!block || n == 0) {
+        return;
+    }
+    quick_detail::PendingStack pending(block.as<PendingRange>(), bytes / sizeof(PendingRange));
+    std::int32_t left = 0;
+    std::int32_t right = static_cast<std::int32_t>(n - 1);
+    for (;;) {
+        hooks.pacePass();
+        const std::int32_t mid = left + (right - left) / 2;
+        // The pivot element may move during the partition; its value does not.
+        const std::uint32_t pivot = a[mid];
+        std::int32_t i = left;
+        std::int32_t j = right;
+        do {
+            for (;; ++i) {
+                steps::compare(hooks, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(mid));
+                if (a[i] >= pivot) {
+                    break;
+                }
+            }
+            for (;; --j) {
+                steps::compare(hooks, static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(mid));
+                if (a[j] <= pivot) {
+                    break;
+                }
+            }
+            if (i > j) {
+                break;
+            }
+            steps::swapElements(hooks, a, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+            ++i;
+            --j;
+        } while (i <= j);
+        if (i <= right) {
+            if (!pending.push({i, right})) {
+                hooks.run().error = RunError::OutOfMemory;
+                return;
+            }
+            hooks.countExchange();
+        }
+        right = j;
+        if (j > left) {
+            continue;
+        }
+        if (pending.empty()) {
+            return;
+        }
+        const PendingRange next = pending.pop();
+        hooks.countExchange();
+        left = next.left;
+        right = next.right;
+    }
+}
+
+/// Radix Exchange-Sort from bit 6 over the animated hooks: counts, draws and paces.
+void radixExchangeSortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Radix Exchange-Sort from bit 31 over the benchmark hooks: counts only.
+void radixExchangeSortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Radix Exchange-Sort from bit 31 without counting, for the cost benchmarks.
+void radixExchangeSortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+/// Quicksort over the animated hooks.
+void quicksortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Quicksort over the benchmark hooks.
+void quicksortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Quicksort without counting.
+void quicksortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+/// Straight Quicksort over the animated hooks.
+void straightQuicksortAnimated(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Straight Quicksort over the benchmark hooks.
+void straightQuicksortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n);
+/// Straight Quicksort without counting.
+void straightQuicksortPlain(RunState& run, std::uint32_t* a, std::uint32_t n);
+
+}  // namespace velmora

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithms/comb_bucket_sorts.h"
+#include "engine/scratch.h"
+#include "sort_test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::Counts;
+using testing::RecordedSort;
+using testing::RecordingHooks;
+using Values = std::vector<std::uint32_t>;
+
+constexpr std::size_t kComb = 13;
+constexpr std::size_t kBucket = 14;
+constexpr RecordedSort kCombRecorded = &combsort<RecordingHooks>;
+constexpr RecordedSort kBucketRecorded = &bucketsort<RecordingHooks>;
+
+/// The gap of every pass, read from the first comparison of the pass, S(0,gap).
+std::vector<std::uint32_t> passGaps(const Values& input)
+{
+    std::istringstream calls(testing::record(kCombRecorded, input).sequence);
+    std::vector<std::uint32_t> gaps;
+    bool passStart = true;
+    for (std::string call; calls >> call;) {
+        if (passStart && call.rfind("S(0,", 0) == 0) {
+            gaps.push_back(static_cast<std::uint32_t>(std::stoul(call.substr(4))));
+        }
+        passStart = call == "P";
+    }
+    return gaps;
+}
+
+TEST(Combsort, GapsShrinkByTheFactorFromNItself)
+{
+    struct Row {
+        std::uint32_t n;
+        std::vector<std::uint32_t> gaps;
+    };
+    const std::vector<Row> rows{
+        {2, {1}},
+        {3, {1}},
+        {4, {2, 1}},
+        {5, {3, 1}},
+        {8, {5, 3, 1}},
+        {10, {7, 4, 2, 1}},
+        {16, {11, 7, 4, 2, 1}},
+        {32, {24, 17, 12, 8, 5, 3, 1}},
+        {128, {97, 74, 56, 42, 31, 23, 17, 12, 8, 5, 3, 1}},
+    };
+    for (const Row& row : rows) {
+        // Ascending data: no swap, so the sort ends with the first pass at gap 1.
+        EXPECT_EQ(passGaps(testing::ascending(row.n)), row.gaps) << "n = " << row.n;
+    }
+    // Gap 1 repeats while passes still swap.
+    EXPECT_EQ(passGaps({2, 1}), (std::vector<std::uint32_t>{1, 1}));
+}
+
+TEST(Combsort, ShrinkFactorIsTheSinglePrecisionValue)
+{
+    // 1,363,152 / 1.2999999523... = 1,048,578.50000009; an exact 1.3 would give 1,048,577.
+    EXPECT_EQ(nextCombGap(1363152), 1048578u);
+    EXPECT_EQ(nextCombGap(1), 1u);
+}
+
+TEST(Combsort, CountTable)
+{
+    struct Row {
+        Values input;
+        Counts expected;
+    };
+    const std::vector<Row> rows{
+        {{7}, {0, 0}},
+        {{3, 1, 2}, {4, 2}},
+        {{1, 2}, {1, 0}},
+        {{2, 1}, {2, 1}},
+        // Equal elements never swap.
+        {{2, 2, 1}, {6, 2}},
+        {{1, 2, 3, 4}, {5, 0}},
+        {{4, 3, 2, 1}, {8, 4}},
+        {testing::ascending(5), {6, 0}},
+        {testing::descending(5), {10, 4}},
+        {{5, 1, 4, 2, 8}, {10, 2}},
+        {testing::ascending(10), {26, 0}},
+        {testing::descending(10), {35, 9}},
+        // Unsigned order: the top-bit value is the larger one.
+        {{0x80000000u, 1}, {2, 1}},
+    };
+    for (const Row& row : rows) {
+        testing::expectCounts(kComb, kCombRecorded, row.input, row.expected);
+    }
+}
+
+TEST(Combsort, HookSequences)
+{
+    testing::expectSequence(kComb, kCombRecorded, {3, 1, 2},
+                            "S(0,1) W(1) W(0) E S(1,2) W(2) W(1) E P S(0,1) S(1,2) P");
+    testing::expectSequence(kComb, kCombRecorded, {2, 1}, "S(0,1) W(1) W(0) E P S(0,1) P");
+    testing::expectSequence(kComb, kCombRecorded, {5}, "");
+}
+
+TEST(Bucketsort, CountsOneExchangePerElementAndPass)
+{
+    const std::vector<Values> inputs{{7}, {3, 1, 2}, testing::descending(10), {0xffffffffu, 0, 0x80000000u}};
+    for (const Values& input : inputs) {
+        testing::expectCounts(kBucket, kBucketRecorded, input, {0, 4 * input.size()});
+        Values values = input;
+        EXPECT_EQ(testing::runVariant(algorithmEntry(kBucket).benchmarkVariant, values).memoryBytes,
+                  4 * input.size());
+    }
+}
+
+TEST(Bucketsort, SortsByTheWholeUnsignedValue)
+{
+    Values values{0x80000000u, 1, 0xffffffffu, 5, 0x7fffffffu};
+    testing::runVariant(algorithmEntry(kBucket).benchmarkVariant, values);
+    EXPECT_EQ(values, (Values{1, 5, 0x7fffffffu, 0x80000000u, 0xffffffffu}));
+}
+
+TEST(Bucketsort, DrawsOnlyThePassesIntoTheArrayFromTheirLastPositionDown)
+{
+    testing::expectSequence(kBucket, kBucketRecorded, {3, 1, 2}, "W(2) E W(1) E W(0) E W(2) E W(1) E W(0) E");
+    // Byte 1 of 256 puts it last in the second pass.
+    testing::expectSequence(kBucket, kBucketRecorded, {256, 1, 2},
+                            "W(1) E W(0) E W(2) E W(2) E W(1) E W(0) E");
+}
+
+/// The two algorithms that take scratch, this file's and the quicksorts' one,
+/// with the size each asks for.
+struct ScratchUser {
+    std::size_t index;
+    std::uint64_t (*bytes)(std::uint32_t n);
+};
+constexpr std::size_t kStraightQuicksort = 12;
+const ScratchUser kScratchUsers[] = {
+    {kStraightQuicksort, [](std::uint32_t n) { return std::uint64_t{n} + 40; }},
+    {kBucket, [](std::uint32_t n) { return std::uint64_t{n} * 4; }},
+};
+
+TEST(ScratchRequests, FailedRequestLeavesArrayAndCountersUntouched)
+{
+    const ScopedAllocator failing(&failingAllocate);
+    for (const ScratchUser& user : kScratchUsers) {
+        const AlgorithmEntry& entry = algorithmEntry(user.index);
+        SCOPED_TRACE(entry.name);
+        for (SortVariant variant : {entry.animatedVariant, entry.benchmarkVariant, entry.plainVariant}) {
+            Values values = testing::descending(5);
+            const testing::Outcome out = testing::runVariant(variant, values);
+            EXPECT_EQ(out.error, RunError::OutOfMemory);
+            EXPECT_EQ(out.memoryBytes, user.bytes(5));
+            EXPECT_EQ(out.counts, (Counts{0, 0}));
+            EXPECT_EQ(values, testing::descending(5));
+            EXPECT_EQ(out.scratch, nullptr);
+        }
+    }
+}
+
+TEST(ScratchRequests, SizesAreComputedIn64Bits)
+{
+    static std::uint64_t requested;
+    const ScopedAllocator recording([](std::uint64_t bytes) -> void* {
+        requested = bytes;
+        return nullptr;
+    });
+    // The largest count the pages offer, and the largest a variant can be given.
+    for (std::uint32_t n : {1u << 30, 0xffffffffu}) {
+        for (const ScratchUser& user : kScratchUsers) {
+            SCOPED_TRACE(algorithmEntry(user.index).name);
+            RunState run;
+            algorithmEntry(user.index).benchmarkVariant(run, nullptr, n);
+            EXPECT_EQ(requested, user.bytes(n));
+            EXPECT_EQ(run.memoryBytes, user.bytes(n));
+            EXPECT_EQ(run.error, RunError::OutOfMemory);
+        }
+    }
+    EXPECT_EQ(kScratchUsers[1].bytes(1u << 30), 4294967296u);
+}
+
+}  // namespace
+}  // namespace velmora
