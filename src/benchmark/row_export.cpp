@@ -49,9 +49,11 @@ bool writeWhole(const QString& fileName, const std::string& bytes)
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    // A short write returns without commit: the temporary file goes and the
-    // target stays as it was.
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    // A short write, or one that only fails when the buffer goes to disk,
+    // returns without commit: the temporary file goes and the target stays
+    // as it was.
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.flush()) {
         return false;
     }
     return file.commit();
