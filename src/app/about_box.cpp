@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "platform/platform.h"
@@ -45,6 +46,10 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner)
     setModal(true);
     setFixedSize(platform::dluSize(221, 138));
     setWindowTitle(qtText(TXT_ABOUT_CAPTION));
+    // Centred on the screen rather than over the owner, like the main window.
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 
     // The logo keeps its own size inside its edge, as a bitmap static does.
     auto* logo = new QLabel(this);

@@ -1,8 +1,10 @@
 // The desktop program: one main window; its close ends the program with 0.
 
 #include <QApplication>
+#include <QFont>
 
 #include "app/main_window.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv)
 {
@@ -10,9 +12,13 @@ int main(int argc, char** argv)
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // The windows are laid out in dialog units of a small dialog font; the
+    // desktop's larger default would cut their texts short.
+    QFont font = QApplication::font();
+    font.setPointSizeF(velmora::platform::kDialogFontPoints);
+    QApplication::setFont(font);
 
     velmora::MainWindow window;
     QApplication::setWindowIcon(window.windowIcon());

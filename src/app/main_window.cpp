@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -107,11 +106,9 @@ void MainWindow::createMenu()
     m_languageMenu = addPopup(LANGUAGE, "LANGUAGE");
     m_german = addCommand(m_languageMenu, LANG_GERMAN, "LANG_GERMAN");
     m_english = addCommand(m_languageMenu, LANG_ENGLISH, "LANG_ENGLISH");
-    auto* languages = new QActionGroup(this);
-    for (QAction* action : {m_german, m_english}) {
-        action->setCheckable(true);
-        languages->addAction(action);
-    }
+    // Check marks, not radio marks; selectLanguage keeps exactly one set.
+    m_german->setCheckable(true);
+    m_english->setCheckable(true);
 
     m_helpMenu = addPopup(HELP, "HELP");
     m_helpGerman = addCommand(m_helpMenu, HELP_GERMAN, "HELP_GERMAN");
@@ -188,15 +185,13 @@ void MainWindow::menuCommand(int command)
 void MainWindow::selectLanguage(int command)
 {
     const LanguageSelector::Outcome outcome = m_languages.select(command);
-    if (!outcome.changed) {
-        return;
-    }
     if (outcome.applyTexts) {
         applyTexts();
         m_benchmarkPage->applyTexts();
         m_animationPage->applyTexts();
         repaint();
     }
+    // Also when nothing changed: choosing the checked item unchecks it in Qt.
     m_german->setChecked(m_languages.checkedCommand() == LANG_GERMAN);
     m_english->setChecked(m_languages.checkedCommand() == LANG_ENGLISH);
 }

@@ -25,6 +25,10 @@ inline constexpr int kBaseUnitX = 6;
 /// Vertical base unit of the same font.
 inline constexpr int kBaseUnitY = 13;
 
+/// Point size of the program's font: DejaVu Sans at 7.5 points (10 px at
+/// 96 dpi) averages 6.2 px a letter, the width the dialog units assume.
+inline constexpr double kDialogFontPoints = 7.5;
+
 /// Dialog units to pixels, rounded like the dialog manager does (x * 6 / 4, y * 13 / 8).
 constexpr int dluX(int x) { return (x * kBaseUnitX + 2) / 4; }
 constexpr int dluY(int y) { return (y * kBaseUnitY + 4) / 8; }
