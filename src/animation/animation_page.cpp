@@ -1,6 +1,7 @@
 #include "animation/animation_page.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,26 @@ void refill(QComboBox* combo, const QStringList& items)
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(selected);
+}
+
+/// Smallest point size a label is shrunk to so that its text fits.
+constexpr qreal kSmallestLabelPointSize = 6.0;
+
+/// Sets a label's text and, where the desktop font is wider than the dialog
+/// font the layout was made for, narrows or shrinks the label's font until
+/// the text fits its place.
+void setFittingText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    QFont font = label->parentWidget()->font();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= label->width(); };
+    if (!fits()) {
+        font.setStretch(QFont::Condensed);
+    }
+    while (!fits() && font.pointSizeF() > kSmallestLabelPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
 }
 
 /// Runs a host call on the UI thread and hands its value back to the worker.
@@ -219,11 +240,11 @@ void AnimationPage::applyTexts()
             part->clear();
         }
     }
-    m_algorithmLabel->setText(qText(TXT_ALGORITHM_LABEL));
-    m_presortingLabel->setText(qText(TXT_PRESORTING_LABEL));
-    m_elementsLabel->setText(qText(TXT_ELEMENTS_LABEL));
-    m_delayLabel->setText(qText(TXT_DELAY_LABEL));
-    m_seedLabel->setText(qText(TXT_SEED_LABEL));
+    setFittingText(m_algorithmLabel, qText(TXT_ALGORITHM_LABEL));
+    setFittingText(m_presortingLabel, qText(TXT_PRESORTING_LABEL));
+    setFittingText(m_elementsLabel, qText(TXT_ELEMENTS_LABEL));
+    setFittingText(m_delayLabel, qText(TXT_DELAY_LABEL));
+    setFittingText(m_seedLabel, qText(TXT_SEED_LABEL));
 
     m_generate->setText(qText(TXT_GENERATE));
     m_options->setText(qText(TXT_OPTIONS));
