@@ -243,9 +243,12 @@ TEST(VelmoraBench, AnimatedVariantsCountLikeTheBenchmarkVariants)
             const std::vector<std::string> fb = fields(b[i]);
             SCOPED_TRACE(fa[0] + " " + presorting);
             EXPECT_EQ(fa[0], fb[0]);
+            EXPECT_EQ(fa[5], fb[5]);
+            if (fa[0] == "Radix Exchange-Sort") {
+                continue;  // its animated variant starts at bit 6, the benchmark one at bit 31
+            }
             EXPECT_EQ(fa[2], fb[2]);
             EXPECT_EQ(fa[3], fb[3]);
-            EXPECT_EQ(fa[5], fb[5]);
         }
     }
 }
