@@ -122,9 +122,7 @@ void BarDisplay::fillColumn(int x, int top, int bottom, QRgb colour)
     }
     top = std::max(top, 0);
     bottom = std::min(bottom, m_buffer.height() - 1);
-    for (int y = top; y <= bottom; ++y) {
-        reinterpret_cast<QRgb*>(m_buffer.scanLine(y))[x] = colour;
-    }
+    pixelColumn(x, top, bottom, 1, colour);
 }
 
 void BarDisplay::dotColumn(int x, QRgb colour)
@@ -132,8 +130,17 @@ void BarDisplay::dotColumn(int x, QRgb colour)
     if (x < 0 || x >= m_buffer.width()) {
         return;
     }
-    for (int y = 0; y < m_buffer.height(); y += kDotPitch) {
-        reinterpret_cast<QRgb*>(m_buffer.scanLine(y))[x] = colour;
+    pixelColumn(x, 0, m_buffer.height() - 1, kDotPitch, colour);
+}
+
+void BarDisplay::pixelColumn(int x, int top, int bottom, int pitch, QRgb colour)
+{
+    // One pointer walk down the column; scanLine() per row would test for a
+    // shared image at every pixel.
+    const qsizetype stride = m_buffer.bytesPerLine() / qsizetype{sizeof(QRgb)};
+    QRgb* pixel = reinterpret_cast<QRgb*>(m_buffer.bits()) + top * stride + x;
+    for (int y = top; y <= bottom; y += pitch, pixel += pitch * stride) {
+        *pixel = colour;
     }
 }
 
@@ -162,15 +169,20 @@ QImage BarDisplay::image() const
 
 void BarDisplay::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    std::lock_guard lock(m_bufferMutex);
-    // Idle, a paint redraws everything from the array, so the screen always
-    // shows what the array holds. During a run the worker keeps the buffer
-    // current, highlights included, and a paint only shows it.
-    if (!m_run.running.load(std::memory_order_relaxed)) {
-        drawAllLocked();
+    QImage frame;
+    {
+        std::lock_guard lock(m_bufferMutex);
+        // Idle, a paint redraws everything from the array, so the screen
+        // always shows what the array holds. During a run the worker keeps
+        // the buffer current, highlights included, and a paint only shows it.
+        if (!m_run.running.load(std::memory_order_relaxed)) {
+            drawAllLocked();
+        }
+        // A copy, so the worker waits for a memcpy and not for the painting.
+        frame = m_buffer.copy();
     }
-    painter.drawImage(0, 0, m_buffer);
+    QPainter painter(this);
+    painter.drawImage(0, 0, frame);
 }
 
 void BarDisplay::contextMenuEvent(QContextMenuEvent* event)

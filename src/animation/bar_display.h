@@ -97,6 +97,8 @@ private:
     /// Paints pixels [top, bottom] of column x with `colour`, within the buffer.
     void fillColumn(int x, int top, int bottom, QRgb colour);
     void dotColumn(int x, QRgb colour);
+    /// Rows top, top + pitch, ... up to bottom of column x; all inside the buffer.
+    void pixelColumn(int x, int top, int bottom, int pitch, QRgb colour);
     [[nodiscard]] std::uint32_t elementCount() const noexcept;
     /// Asks the UI thread for a paint; from the worker at most one request
     /// is on its way at a time, so a fast run does not flood the event queue.
