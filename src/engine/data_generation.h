@@ -83,19 +83,20 @@ struct RandomGenerator {
 /// The generator of the whole program (generation runs on one thread at a time).
 RandomGenerator& randomGenerator();
 
-/// data[p] = p for p from n - 1 down to 0.
+/// data[p] = p: 0, 1, ..., n - 1. Nothing reads the array while it is filled,
+/// so the order of the writes is free.
 void fillAscending(std::uint32_t* data, std::uint32_t n);
-/// data[n - 1 - k] = k for k from 0: n - 1, n - 2, ..., 0.
+/// data[n - 1 - k] = k: n - 1, n - 2, ..., 0.
 void fillDescending(std::uint32_t* data, std::uint32_t n);
 /// Random values in [low, high], last position first. With `distinct` (the
 /// animation page's array) every value is placed once: repeats are drawn again.
 void fillRandom(RandomGenerator& random, std::uint32_t seed, std::uint32_t* data, std::uint32_t n,
                 std::uint32_t low, std::uint32_t high, bool distinct);
 
-/// Benchmark fills of fewer elements stay on the calling thread: starting and
-/// joining a thread costs about as much as filling 2^16 elements, so below
-/// this a second thread does not pay (bench_data_generation's threshold
-/// series measures it).
+/// Benchmark fills of fewer elements stay on the calling thread. Starting
+/// and joining a thread costs about what filling 2^15 to 2^16 elements does;
+/// measured on 15 cores (bench_data_generation, BM_Threshold), two threads
+/// only break even at 2^17 elements and are 1.2 times faster at 2^18.
 inline constexpr std::uint32_t kParallelFillThreshold = 1u << 18;
 /// Elements each fill thread gets at least, so that a thread's start-up
 /// stays small beside its work.

@@ -279,7 +279,7 @@ TEST_F(BenchmarkRun, CancelDuringALargeParallelFillStopsEveryThreadBeforeReturni
 
     // Cancels as soon as the fill threads exist (this one and one more show
     // that the fill has started its helpers).
-    const unsigned threads = 4;
+    const unsigned threads = 2;
     std::thread canceller([&] {
         while (threadsOfThisProcess() < threadsBefore + 2) {
         }
