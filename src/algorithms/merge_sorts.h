@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "algorithms/sort_steps.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 #include "engine/scratch.h"
@@ -44,16 +45,12 @@ void mergeRuns(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t* __restr
             std::uint32_t destination = hi + 1;
             for (std::uint32_t source = mid + 1; source-- > left;) {
                 --destination;
-                a[destination] = a[source];
-                hooks.countExchange();
-                hooks.showWrite(destination);
-                hooks.paceExchange();
+                steps::writeElement(hooks, a, destination, a[source]);
             }
             bound = destination;
             break;
         }
-        hooks.countComparison();
-        hooks.showComparison(left, right);
+        steps::compare(hooks, left, right);
         // Only a strictly smaller right element goes first: equal keys keep their order.
         if (a[left] > a[right]) {
             scratch[slot] = a[right++];
@@ -61,13 +58,11 @@ void mergeRuns(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t* __restr
             scratch[slot] = a[left++];
         }
         ++slot;
+        // The block is not on display: the write counts but is neither drawn nor paced.
         hooks.countExchange();
     }
     for (std::uint32_t position = lo; position < bound; ++position) {
-        a[position] = scratch[position - lo];
-        hooks.countExchange();
-        hooks.showWrite(position);
-        hooks.paceExchange();
+        steps::writeElement(hooks, a, position, scratch[position - lo]);
     }
 }
 
@@ -153,8 +148,7 @@ void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
         const auto runEnd = [&](std::uint32_t start) {
             std::uint32_t end = start;
             while (end < last) {
-                hooks.countComparison();
-                hooks.showComparison(end, end + 1);
+                steps::compare(hooks, end, end + 1);
                 if (a[end + 1] < a[end]) {
                     break;
                 }
