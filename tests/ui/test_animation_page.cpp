@@ -19,6 +19,7 @@
 #include "animation/animation_page.h"
 #include "animation/bar_display.h"
 #include "bar_display_probe.h"
+#include "engine/scratch.h"
 #include "engine/worker.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
@@ -324,6 +325,23 @@ private slots:
         QCOMPARE(statusPart(2), QStringLiteral("Exchanges: 21"));
         QCOMPARE(button("B_START")->text(), QStringLiteral("&Sort"));
         verifyDisplayShowsData(8);
+    }
+
+    void failedAlgorithmIsReportedFromTheStatusBarName()
+    {
+        const ScopedAllocator noMemory(&failingAllocate);
+        constexpr int kTwoWayMergesort = 7;
+        combo("CB_ALGORITHM")->setCurrentIndex(kTwoWayMergesort);
+        const std::vector<std::uint32_t> before = inUse(8);
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_run->running, kRunTimeoutMs);
+        QCOMPARE(m_messages.size(), std::size_t{1});
+        QCOMPARE(m_messages[0].text, QStringLiteral("2-Way Mergesort: Insufficient memory available!"));
+        QCOMPARE(m_messages[0].caption, QStringLiteral("Error"));
+        QCOMPARE(m_messages[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(inUse(8), before);
+        QCOMPARE(statusPart(1), QStringLiteral("Comparisons: 0"));
+        QCOMPARE(button("B_START")->text(), QStringLiteral("&Sort"));
     }
 
     void delayChangesDuringARunTakeEffectAtTheNextPause()

@@ -2,9 +2,12 @@
 // either mode, what a single-element redraw touches, and the popup.
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <thread>
 
 #include "animation/bar_display.h"
@@ -23,9 +26,9 @@ struct MenuSeen {
     bool pointsChecked = false;
 };
 
-/// Opens the popup and, once it is up, clicks the action `choice`
-/// ("LINES" or "POINTS") or, for nullptr, dismisses it.
-MenuSeen useMenu(BarDisplay& display, const char* choice)
+/// Opens the popup (by `open`, or straight away) and, once it is up, clicks
+/// the action `choice` ("LINES" or "POINTS") or, for nullptr, dismisses it.
+MenuSeen useMenu(BarDisplay& display, const char* choice, const std::function<void()>& open = {})
 {
     MenuSeen seen;
     QTimer::singleShot(0, &display, [&] {
@@ -40,7 +43,11 @@ MenuSeen useMenu(BarDisplay& display, const char* choice)
         QAction* action = menu->findChild<QAction*>(QString::fromLatin1(choice));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     });
-    display.showDisplayMenu(QPoint(50, 50));
+    if (open) {
+        open();
+    } else {
+        display.showDisplayMenu(QPoint(50, 50));
+    }
     return seen;
 }
 
@@ -213,6 +220,14 @@ private slots:
         seen = useMenu(*m_display, nullptr);
         QVERIFY(!seen.linesChecked && seen.pointsChecked);
         QCOMPARE(m_display->mode(), DisplayMode::Points);
+
+        // A right click opens the same popup.
+        seen = useMenu(*m_display, "LINES", [this] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), m_display->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(m_display.get(), &click);
+        });
+        QVERIFY(!seen.linesChecked && seen.pointsChecked);
+        QCOMPARE(m_display->mode(), DisplayMode::Lines);
     }
 
     void popupTextsFollowLanguage()
