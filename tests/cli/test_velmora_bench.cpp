@@ -320,8 +320,14 @@ TEST(VelmoraBench, StackOverflowGivesAMarkedRowTheMessageAndStatusOne)
     if (!available("Quicksort")) {
         GTEST_SKIP() << "Quicksort is not in this build yet";
     }
+#ifdef __SANITIZE_THREAD__
+    // Every comparison is instrumented: a smaller array reaches the same depth sooner.
+    const std::string elements = "200000";
+#else
+    const std::string elements = "1000000";
+#endif
     const Outcome o =
-        run({"--algorithms", "quicksort", "--elements", "1000000", "--presorting", "ascending", "--no-header"});
+        run({"--algorithms", "quicksort", "--elements", elements, "--presorting", "ascending", "--no-header"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "velmora-bench: Quicksort: Stack overflow!\n");
     const std::vector<std::string> row = fields(lines(o.out).at(0));
