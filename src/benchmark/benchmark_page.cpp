@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "algorithms/catalogue.h"
 #include "benchmark/item_lists.h"
@@ -30,6 +34,8 @@ constexpr int kStatusPartWidth = 170;
 constexpr int kCounterIntervalMs = 100;
 /// Every benchmark draws from the full range but the largest value.
 constexpr std::uint32_t kBenchmarkRangeHigh = 4'294'967'294u;
+/// The checklist's column is the list's outer width less this, in pixels.
+constexpr int kChecklistColumnInset = 25;
 /// Height of a combo box's edit field in dialog units; the number in the
 /// template is the height of its dropped-down list.
 constexpr int kComboFieldHeight = 12;
@@ -49,6 +55,62 @@ int visibleItemsFor(int listHeightDlu)
 {
     constexpr int kItemHeightDlu = 8;
     return std::max(3, (listHeightDlu - kComboFieldHeight) / kItemHeightDlu);
+}
+
+/// The smallest point size a label or button text is shrunk to.
+constexpr qreal kSmallestFittedPoints = 6.0;
+
+/// The font for `text` in `control`: the page's font, or, when that is too
+/// wide for the control's place in the template (laid out for a narrower
+/// dialog font), the same font shrunk until the text fits.
+QFont fittedFont(const QWidget& control, const QString& text, int margins)
+{
+    QString shown = text;
+    shown.remove(QLatin1Char('&'));
+    QFont font = control.parentWidget()->font();
+    const int room = control.width() - margins;
+    while (QFontMetrics(font).horizontalAdvance(shown) > room && font.pointSizeF() - 0.5 >= kSmallestFittedPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}
+
+int buttonMargins(const QPushButton& button)
+{
+    const QStyle& style = *button.style();
+    return 2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+                style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+}
+
+void setLabelText(QLabel& label, const char* utf8)
+{
+    label.setText(qs(utf8));
+    label.setFont(fittedFont(label, label.text(), 0));
+}
+
+void setButtonText(QPushButton& button, const char* utf8)
+{
+    button.setText(qs(utf8));
+    button.setFont(fittedFont(button, button.text(), buttonMargins(button)));
+}
+
+/// Buttons side by side that should look alike: all take the smallest font
+/// any of them needs.
+void setButtonTexts(std::initializer_list<std::pair<QPushButton*, const char*>> buttons)
+{
+    QFont smallest;
+    bool first = true;
+    for (const auto& [button, utf8] : buttons) {
+        button->setText(qs(utf8));
+        const QFont font = fittedFont(*button, button->text(), buttonMargins(*button));
+        if (first || font.pointSizeF() < smallest.pointSizeF()) {
+            smallest = font;
+            first = false;
+        }
+    }
+    for (const auto& entry : buttons) {
+        entry.first->setFont(smallest);
+    }
 }
 
 /// Column menu text per column, in table order.
@@ -167,6 +229,12 @@ void BenchmarkPage::createControls()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // One column, as wide as the list less room for its scroll bar: a longer
+    // name is cut short (its tooltip shows it whole) instead of scrolling sideways.
+    const int rowHeight = m_checklist->sizeHintForRow(0);
+    for (int row = 0; row < m_checklist->count(); ++row) {
+        m_checklist->item(row)->setSizeHint(QSize(m_checklist->width() - kChecklistColumnInset, rowHeight));
+    }
     m_selectAll = button("B_SELECTALL", platform::dluRect(8, 78, 60, 13));
     m_selectNone = button("B_SELECTNONE", platform::dluRect(79, 78, 60, 13));
 
@@ -193,6 +261,7 @@ void BenchmarkPage::createControls()
     m_statusBar->setSizeGripEnabled(false);
     for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
         auto* partLabel = new QLabel(m_statusBar);
+        partLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         partLabel->setObjectName(QStringLiteral("STATUSPART%1").arg(part));
         const bool last = part + 1 == m_statusParts.size();
         if (!last) {
@@ -285,17 +354,16 @@ void BenchmarkPage::connectCommands()
 
 void BenchmarkPage::applyTexts()
 {
-    m_algorithmsLabel->setText(qs(text(TXT_ALGORITHMS_LABEL)));
-    m_presortingLabel->setText(qs(text(TXT_PRESORTING_LABEL)));
-    m_elementsLabel->setText(qs(text(TXT_ELEMENTS_LABEL)));
-    m_seedLabel->setText(qs(text(TXT_SEED_LABEL)));
+    setLabelText(*m_algorithmsLabel, text(TXT_ALGORITHMS_LABEL));
+    setLabelText(*m_presortingLabel, text(TXT_PRESORTING_LABEL));
+    setLabelText(*m_elementsLabel, text(TXT_ELEMENTS_LABEL));
+    setLabelText(*m_seedLabel, text(TXT_SEED_LABEL));
 
-    m_selectAll->setText(qs(text(TXT_SELECT_ALL)));
-    m_selectNone->setText(qs(text(TXT_SELECT_NONE)));
-    m_options->setText(qs(text(TXT_OPTIONS)));
+    setButtonTexts({{m_selectAll, text(TXT_SELECT_ALL)}, {m_selectNone, text(TXT_SELECT_NONE)}});
+    setButtonText(*m_options, text(TXT_OPTIONS));
     // Tabs cannot change during a run, so a benchmark run means this page runs.
     const bool runningHere = m_run.running.load(std::memory_order_relaxed) && !m_run.animated;
-    m_start->setText(qs(text(runningHere ? TXT_CANCEL : TXT_SORT)));
+    setButtonText(*m_start, text(runningHere ? TXT_CANCEL : TXT_SORT));
 
     const int presorting = m_presorting->currentIndex();
     m_presorting->clear();
@@ -497,7 +565,7 @@ void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
 
 void BenchmarkPage::setStartButtonText(const std::string& text)
 {
-    platform::callOnUi(this, m_run.cancel, [&] { m_start->setText(qs(text)); });
+    platform::callOnUi(this, m_run.cancel, [&] { setButtonText(*m_start, text.c_str()); });
 }
 
 void BenchmarkPage::setControlEnabled(std::string_view objectName, bool enabled)

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
@@ -23,9 +24,17 @@ bool showLabelTip(QAbstractItemView& view, QStyleOptionViewItem option, const QH
         return true;
     }
     option.rect = view.visualRect(index);
-    QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
-    if (delegate != nullptr && delegate->sizeHint(option, index).width() > option.rect.width()) {
-        QToolTip::showText(help.globalPos(), index.data().toString(), view.viewport(), option.rect);
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (index.data(Qt::CheckStateRole).isValid()) {
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    }
+    const QStyle& style = *view.style();
+    const QRect textRect = style.subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+    // The delegate keeps this margin on either side of the text.
+    const int textMargin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    if (option.fontMetrics.horizontalAdvance(option.text) > textRect.width() - 2 * textMargin) {
+        QToolTip::showText(help.globalPos(), option.text, view.viewport(), option.rect);
     } else {
         QToolTip::hideText();
     }

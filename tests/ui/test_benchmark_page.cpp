@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,8 +17,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <atomic>
 #include <csignal>
@@ -209,6 +213,46 @@ private slots:
         QCOMPARE(tickedRows().size(), std::size_t{15});
         QTest::mouseClick(button("B_SELECTNONE"), Qt::LeftButton);
         QCOMPARE(tickedRows(), std::vector<int>{});
+    }
+
+    void cutNamesShowWholeInATooltip()
+    {
+        QListWidget* list = checklist();
+        const auto tipAt = [list](int row) {
+            QToolTip::hideText();
+            // The tip fades out after a short while.
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+                return QStringLiteral("<the last tip stayed>");
+            }
+            list->scrollToItem(list->item(row));
+            const QPoint pos = list->visualItemRect(list->item(row)).center();
+            QHelpEvent event(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(list->viewport(), &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(12), QStringLiteral("Straight Quicksort (brixel.lib)"));
+        QCOMPARE(tipAt(0), QString());
+        // Names are cut, not scrolled sideways.
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+    }
+
+    void textsFitTheirPlacesInBothLanguages()
+    {
+        for (const Language language : {Language::English, Language::German}) {
+            setActiveLanguage(language);
+            m_page->applyTexts();
+            for (const char* name : {"S_ALGORITHMS", "S_DATA", "S_INITVALUE", "S_ELEMENTS"}) {
+                const QLabel* label = find<QLabel>(name);
+                QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), name);
+            }
+            for (const char* name : {"B_SELECTALL", "B_SELECTNONE", "B_OPTIONS", "B_START2"}) {
+                const QPushButton* b = button(name);
+                QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove('&')) < b->width(), name);
+            }
+            QCOMPARE(button("B_SELECTALL")->font(), button("B_SELECTNONE")->font());
+        }
+        QCOMPARE(find<QLabel>("S_INITVALUE")->text(), QStringLiteral("RND Initialisierungswert (optional):"));
+        QCOMPARE(button("B_SELECTNONE")->text(), QStringLiteral("&Keine auswählen"));
     }
 
     void runAppendsRowsOfTheTickedAlgorithmsInCatalogueOrder()
