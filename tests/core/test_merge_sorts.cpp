@@ -242,6 +242,19 @@ TEST(MergeSortScratch, FailedRequestLeavesArrayAndCountersUntouched)
     }
 }
 
+TEST(MergeSortScratch, NoElementsTouchNothing)
+{
+    for (std::size_t index : {kTwoWay, kStraight, kNatural}) {
+        const AlgorithmEntry& entry = algorithmEntry(index);
+        for (SortVariant variant : {entry.animatedVariant, entry.benchmarkVariant, entry.plainVariant}) {
+            const Outcome out = runVariant(variant, {});
+            EXPECT_EQ(out.error, RunError::None) << entry.name;
+            EXPECT_EQ(out.memoryBytes, 0u) << entry.name;
+            EXPECT_EQ(out.comparisons + out.exchanges, 0u) << entry.name;
+        }
+    }
+}
+
 TEST(MergeSortScratch, RequestForTheLargestCountIsComputedIn64Bits)
 {
     std::uint64_t requested = 0;
