@@ -1,13 +1,16 @@
 // velmora-bench end to end: the program is started as a shell would start it
 // and judged by its standard output, standard error and exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -28,6 +31,10 @@ struct Launch {
     std::function<bool(const std::string&)> interruptWhen;
     /// A limit on the child's address space, in bytes.
     std::optional<rlim_t> addressSpace;
+    /// Standard error is a terminal (a pseudo-terminal read by the test).
+    bool errorTerminal = false;
+    /// Like interruptWhen, for standard error.
+    std::function<bool(const std::string&)> interruptWhenError = {};
 };
 
 Outcome run(const Launch& launch)
@@ -37,6 +44,17 @@ Outcome run(const Launch& launch)
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         ADD_FAILURE() << "pipe";
         return {};
+    }
+    std::string terminalName;
+    if (launch.errorTerminal) {
+        // The terminal's master side replaces the pipe's reading end.
+        close(errPipe[0]);
+        errPipe[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (errPipe[0] < 0 || grantpt(errPipe[0]) != 0 || unlockpt(errPipe[0]) != 0) {
+            ADD_FAILURE() << "pseudo-terminal";
+            return {};
+        }
+        terminalName = ptsname(errPipe[0]);
     }
     std::vector<std::string> args{VELMORA_BENCH_PATH};
     args.insert(args.end(), launch.args.begin(), launch.args.end());
@@ -49,6 +67,14 @@ Outcome run(const Launch& launch)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
+        if (launch.errorTerminal) {
+            close(errPipe[1]);
+            errPipe[1] = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+            termios settings{};
+            tcgetattr(errPipe[1], &settings);
+            cfmakeraw(&settings);  // bytes as written: no CR LF translation
+            tcsetattr(errPipe[1], TCSANOW, &settings);
+        }
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
         close(errPipe[0]);
@@ -80,7 +106,8 @@ Outcome run(const Launch& launch)
                 (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
             }
         }
-        if (launch.interruptWhen && !interruptSent && launch.interruptWhen(outcome.out)) {
+        if (!interruptSent && ((launch.interruptWhen && launch.interruptWhen(outcome.out)) ||
+                               (launch.interruptWhenError && launch.interruptWhenError(outcome.err)))) {
             kill(pid, SIGINT);
             interruptSent = true;
         }
@@ -378,6 +405,20 @@ TEST(VelmoraBench, CtrlCKeepsTheRowsOfFinishedAlgorithms)
     const std::vector<std::string> out = lines(o.out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(fields(out[0])[0], "Extended Bubblesort");
+}
+
+TEST(VelmoraBench, OnATerminalStandardErrorShowsTheLiveCounters)
+{
+    // Selectionsort of 200000 elements runs long enough for a few refreshes.
+    Launch launch{{"--no-header", "--algorithms", "selectionsort", "--elements", "200000"}, {}, {}, true,
+                  [](const std::string& err) { return err.find("Exchanges: ", err.find("Exchanges: ") + 1) !=
+                                                      std::string::npos; }};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 130);
+    EXPECT_EQ(o.out, "");
+    EXPECT_TRUE(o.err.starts_with("\rSelectionsort  Comparisons: ")) << o.err;
+    EXPECT_NE(o.err.find("\x1b[K\rSelectionsort  Comparisons: "), std::string::npos) << "redrawn in place";
+    EXPECT_TRUE(o.err.ends_with("\r\x1b[K")) << "the line is cleared before the program ends";
 }
 
 }  // namespace
