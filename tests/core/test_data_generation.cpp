@@ -71,15 +71,25 @@ struct BenchmarkRun : ::testing::Test {
     RunState run;
     std::vector<std::uint32_t> block;
 
-    std::vector<std::uint32_t> generate(Presorting presorting, std::uint32_t n, std::uint32_t seed)
+    /// Above every generated value (all are below 2^31).
+    static constexpr std::uint32_t kUnwritten = 0xDEADBEEFu;
+
+    /// A block of n unwritten elements and the benchmark page's settings.
+    void prepare(Presorting presorting, std::uint32_t n, std::uint32_t seed, std::uint32_t low = 0,
+                 std::uint32_t high = 4294967294u)
     {
-        block.assign(n, 0xDEADBEEFu);
+        block.assign(n, kUnwritten);
         run.data = block.data();
         run.elementCount = n;
         run.presorting = presorting;
         run.seed = seed;
-        run.rangeLow = 0;
-        run.rangeHigh = 4294967294u;
+        run.rangeLow = low;
+        run.rangeHigh = high;
+    }
+
+    std::vector<std::uint32_t> generate(Presorting presorting, std::uint32_t n, std::uint32_t seed)
+    {
+        prepare(presorting, n, seed);
         generateData(run);
         return block;
     }
@@ -160,9 +170,9 @@ bool isPrime(std::uint32_t n)
     return n > 1;
 }
 
-/// Element counts where a split into blocks could go wrong: fewer elements
+/// Element counts where a split into chunks could go wrong: fewer elements
 /// than threads or lanes, both sides of the threshold and primes beside it,
-/// blocks spanning several chunks, and counts no thread count divides.
+/// shares of several chunks, and counts no thread count divides.
 std::vector<std::uint32_t> parallelEdgeCounts()
 {
     const std::uint32_t t = kParallelFillThreshold;
@@ -190,13 +200,7 @@ TEST_F(BenchmarkRun, ParallelRandomFillEqualsTheSerialFillPositionForPosition)
             const std::vector<std::uint32_t> expected = referenceRandom(seed, n, 4294967295u);
             const std::uint32_t expectedState = expected.front();
             for (const unsigned threads : parallelThreadCounts()) {
-                block.assign(n, 0xDEADBEEFu);
-                run.data = block.data();
-                run.elementCount = n;
-                run.presorting = Presorting::Unsorted;
-                run.seed = seed;
-                run.rangeLow = 0;
-                run.rangeHigh = 4294967294u;
+                prepare(Presorting::Unsorted, n, seed);
                 generateData(run, threads);
                 ASSERT_EQ(block, expected) << "seed " << seed << " n " << n << " threads " << threads;
                 ASSERT_EQ(randomGenerator().state, expectedState) << "n " << n << " threads " << threads;
@@ -214,13 +218,7 @@ TEST_F(BenchmarkRun, ParallelFillOfANarrowRangeTakesTheRemainderOfEachState)
     const std::uint32_t n = 1'000'003;
     const std::vector<std::uint32_t> reference = referenceRandom(99, n, 1000);
     for (const unsigned threads : parallelThreadCounts()) {
-        block.assign(n, 0);
-        run.data = block.data();
-        run.elementCount = n;
-        run.presorting = Presorting::Unsorted;
-        run.seed = 99;
-        run.rangeLow = 5;
-        run.rangeHigh = 1004;
+        prepare(Presorting::Unsorted, n, 99, 5, 1004);
         generateData(run, threads);
         for (std::uint32_t p = 0; p < n; ++p) {
             ASSERT_EQ(block[p], 5 + reference[p]) << "position " << p << " threads " << threads;
@@ -232,10 +230,7 @@ TEST_F(BenchmarkRun, ParallelSortedFillsEqualTheSerialFills)
 {
     for (const std::uint32_t n : parallelEdgeCounts()) {
         for (const unsigned threads : parallelThreadCounts()) {
-            block.assign(n, 0xDEADBEEFu);
-            run.data = block.data();
-            run.elementCount = n;
-            run.presorting = Presorting::Ascending;
+            prepare(Presorting::Ascending, n, 1);
             generateData(run, threads);
             for (std::uint32_t p = 0; p < n; ++p) {
                 ASSERT_EQ(block[p], p) << "ascending n " << n << " threads " << threads;
@@ -266,15 +261,8 @@ std::size_t threadsOfThisProcess()
 
 TEST_F(BenchmarkRun, CancelDuringALargeParallelFillStopsEveryThreadBeforeReturning)
 {
-    constexpr std::uint32_t kSentinel = 0xFFFFFFFFu;  // above every generated value
     const std::uint32_t n = 1u << 26;
-    block.assign(n, kSentinel);
-    run.data = block.data();
-    run.elementCount = n;
-    run.presorting = Presorting::Unsorted;
-    run.seed = 1;
-    run.rangeLow = 0;
-    run.rangeHigh = 4294967294u;
+    prepare(Presorting::Unsorted, n, 1);
     const std::size_t threadsBefore = threadsOfThisProcess();
 
     // Cancels as soon as the fill threads exist (this one and one more show
@@ -290,7 +278,7 @@ TEST_F(BenchmarkRun, CancelDuringALargeParallelFillStopsEveryThreadBeforeReturni
 
     EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
     // Stopped after at most the chunk in hand of each thread: most positions are untouched.
-    const auto untouched = std::count(block.begin(), block.end(), kSentinel);
+    const auto untouched = std::count(block.begin(), block.end(), kUnwritten);
     EXPECT_GT(untouched, n / 2);
 }
 
