@@ -74,7 +74,7 @@ void mergeSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch, std:
     if (lo == hi) {
         return;
     }
-    checkStack();
+    hooks.checkStack();
     // (lo + hi) / 2 without the sum, which could pass 2^32.
     const std::uint32_t mid = lo + (hi - lo) / 2;
     mergeSortRange(hooks, a, scratch, lo, mid);

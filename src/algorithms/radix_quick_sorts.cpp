@@ -35,6 +35,7 @@ void radixExchangeSortBenchmark(RunState& run, std::uint32_t* a, std::uint32_t n
 {
     BenchmarkHooks hooks(run);
     radixExchangeSort(hooks, a, n, kRadixFullStartBit);
+    hooks.finish();
 }
 void radixExchangeSortPlain(RunState& run, std::uint32_t* a, std::uint32_t n)
 {

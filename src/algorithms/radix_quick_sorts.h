@@ -122,7 +122,7 @@ void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std
     if (end - begin < 2) {
         return;
     }
-    checkStack();
+    hooks.checkStack();
     const std::uint32_t boundary = radixPartition(hooks, a, begin, end, std::uint32_t{1} << bit);
     if (bit == 0) {
         return;
@@ -147,7 +147,7 @@ void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uin
 template <class Hooks>
 void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
-    checkStack();
+    hooks.checkStack();
     const std::uint32_t pivot = a[hi];
     std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
     std::uint32_t j = hi;

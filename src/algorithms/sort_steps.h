@@ -57,6 +57,7 @@ inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position,
     {                                                                                  \
         BenchmarkHooks hooks(run);                                                     \
         algorithm(hooks, a, n);                                                        \
+        hooks.finish();                                                                \
     }                                                                                  \
     void algorithm##Plain(RunState& run, std::uint32_t* a, std::uint32_t n)            \
     {                                                                                  \

@@ -19,13 +19,14 @@ void waitForNextStep(RunState& run)
     }
 }
 
-void BenchmarkHooks::publish()
+void throwRunAborted()
 {
-    m_untilPublish = kPublishInterval;
-    store();
-    if (m_run.cancel.requested()) [[unlikely]] {
-        throw RunAborted{};
-    }
+    throw RunAborted{};
+}
+
+void throwStackExhausted()
+{
+    throw StackExhausted{};
 }
 
 void AnimatedHooks::pacePass()

@@ -19,11 +19,18 @@ namespace velmora {
 /// when early and moving the grid when late. Throws RunAborted on cancel.
 void waitForNextStep(RunState& run);
 
+/// Leave an algorithm whose run was cancelled or whose stack is used up;
+/// kept out of line and cold.
+[[noreturn]] void throwRunAborted();
+[[noreturn]] void throwStackExhausted();
+
 /// Counting only, for the benchmark page. Counts go to local counters that the
 /// compiler can keep in registers and are published to the run state every
-/// kPublishInterval counts, where the cancel flag is tested too, and once more
-/// when the policy goes out of scope, so the final counts are exact even when
-/// the algorithm is abandoned for lack of stack.
+/// kPublishInterval counts, where the cancel flag is tested too; once more by
+/// finish() when the algorithm returns, and by checkStack() before it gives up
+/// for lack of stack, so the final counts are exact either way. The policy has
+/// no destructor on purpose: one that published would make every count a
+/// store to memory, since the unwinding path would need the counters there.
 class BenchmarkHooks {
 public:
     /// Counts between two publications: the UI, which reads every 100 ms,
@@ -35,12 +42,6 @@ public:
           m_comparisons(readCounter(run.comparisons)),
           m_exchanges(readCounter(run.exchanges))
     {
-    }
-    ~BenchmarkHooks()
-    {
-        if (!m_run.cancel.requested()) {
-            store();
-        }
     }
     BenchmarkHooks(const BenchmarkHooks&) = delete;
     BenchmarkHooks& operator=(const BenchmarkHooks&) = delete;
@@ -65,6 +66,17 @@ public:
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
 
+    /// Publishes the final counts; the variant calls it once the algorithm returns.
+    void finish() noexcept { store(); }
+    /// The recursive steps' stack check: publishes, then throws StackExhausted.
+    void checkStack()
+    {
+        if (stackNearlyExhausted()) [[unlikely]] {
+            store();
+            throwStackExhausted();
+        }
+    }
+
 private:
     void step()
     {
@@ -72,7 +84,16 @@ private:
             publish();
         }
     }
-    void publish();
+    // Inline, so that the counters need not leave registers on the hot path;
+    // only the throw is out of line.
+    void publish()
+    {
+        m_untilPublish = kPublishInterval;
+        store();
+        if (m_run.cancel.requested()) [[unlikely]] {
+            throwRunAborted();
+        }
+    }
     void store() noexcept
     {
         m_run.comparisons.store(m_comparisons, std::memory_order_relaxed);
@@ -108,6 +129,8 @@ public:
     void showWrite(std::uint32_t position);
     /// Pauses after an exchange when the delay applies after each exchange.
     void paceExchange();
+    void finish() noexcept {}
+    void checkStack() { velmora::checkStack(); }
 
 private:
     void bump(std::atomic<std::uint64_t>& counter)
@@ -143,6 +166,8 @@ public:
     void showComparison(std::uint32_t) noexcept {}
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
+    void finish() noexcept {}
+    void checkStack() { velmora::checkStack(); }
 
 private:
     RunState& m_run;

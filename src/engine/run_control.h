@@ -21,12 +21,18 @@ inline constexpr std::size_t kStackSafetyMargin = 64 * 1024;
 /// Read once per thread from the thread's attributes.
 std::uintptr_t stackLimit();
 
+/// Whether the current frame lies below the calling thread's limit.
+inline bool stackNearlyExhausted()
+{
+    char probe;
+    return reinterpret_cast<std::uintptr_t>(&probe) < stackLimit();
+}
+
 /// One compare per recursion: throws StackExhausted once the current frame
 /// lies below the calling thread's limit.
 inline void checkStack()
 {
-    char probe;
-    if (reinterpret_cast<std::uintptr_t>(&probe) < stackLimit()) [[unlikely]] {
+    if (stackNearlyExhausted()) [[unlikely]] {
         throw StackExhausted{};
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/run_control.h"
 #include "engine/run_state.h"
 
 namespace velmora::testing {
@@ -25,6 +26,8 @@ public:
     void showComparison(std::uint32_t a) { add("S(" + std::to_string(a) + ")"); }
     void showWrite(std::uint32_t p) { add("W(" + std::to_string(p) + ")"); }
     void paceExchange() { add("E"); }
+    void finish() {}
+    void checkStack() { velmora::checkStack(); }
 
     std::uint64_t comparisons = 0;
     std::uint64_t exchanges = 0;

@@ -88,11 +88,10 @@ TEST(CountingHooks, CarryIntoTheHighHalf)
     RunState run;
     run.comparisons = 4294967295u;
     run.exchanges = 4294967295u;
-    {
-        BenchmarkHooks hooks(run);
-        hooks.countComparison();
-        hooks.countExchange();
-    }
+    BenchmarkHooks hooks(run);
+    hooks.countComparison();
+    hooks.countExchange();
+    hooks.finish();
     EXPECT_EQ(run.comparisons, 4294967296u);
     AnimatedHooks animated(run);
     animated.countExchange();
@@ -107,11 +106,39 @@ TEST(CountingHooks, BenchmarkCountsArePublishedWhileRunningAndExactAtTheEnd)
         hooks.countComparison();
     }
     EXPECT_EQ(run.comparisons, BenchmarkHooks::kPublishInterval);
-    {
-        BenchmarkHooks inner(run);
-        inner.countExchange();
-    }
+    hooks.countExchange();
+    hooks.finish();
+    EXPECT_EQ(run.comparisons, BenchmarkHooks::kPublishInterval + 3);
     EXPECT_EQ(run.exchanges, 1u);
+}
+
+int recurseCounting(BenchmarkHooks& hooks, int depth, int& deepest)
+{
+    hooks.checkStack();
+    hooks.countComparison();
+    deepest = depth;
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return depth > (1 << 30) ? 0 : recurseCounting(hooks, depth + 1, deepest) + frame[0];
+}
+
+TEST(CountingHooks, CountsAreExactWhenTheStackRunsOut)
+{
+    RunState run;
+    std::uint64_t counted = 0;
+    int deepest = 0;
+    std::thread thread([&] {
+        BenchmarkHooks hooks(run);
+        try {
+            recurseCounting(hooks, 0, deepest);
+        } catch (const StackExhausted&) {
+        }
+        counted = run.comparisons;
+    });
+    thread.join();
+    // Every frame but the one that gave up counted once, published or not.
+    EXPECT_GT(deepest, 100);
+    EXPECT_EQ(counted, static_cast<std::uint64_t>(deepest) + 1);
 }
 
 TEST(CountingHooks, CancelIsSeenAtThePublishPointAndByEveryAnimatedHook)
