@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -172,17 +173,21 @@ void MainWindowTest::switchingLanguageRewritesEveryTextAndBack()
 {
     MainWindow window;
     window.show();
-    window.menuAction(LANG_GERMAN)->trigger();
-    QCOMPARE(activeLanguage(), Language::German);
-    QCOMPARE(shownTexts(window), expectedTexts(Language::German));
-    QVERIFY(window.menuAction(LANG_GERMAN)->isChecked());
-    QVERIFY(!window.menuAction(LANG_ENGLISH)->isChecked());
+    // One text of each page stands for the pages' own share of the switch.
+    auto* benchmarkStart = window.benchmarkPage()->findChild<QPushButton*>(QStringLiteral("B_START2"));
+    auto* animationStart = window.animationPage()->findChild<QPushButton*>(QStringLiteral("B_START"));
+    QVERIFY(benchmarkStart != nullptr && animationStart != nullptr);
 
-    window.menuAction(LANG_ENGLISH)->trigger();
-    QCOMPARE(activeLanguage(), Language::English);
-    QCOMPARE(shownTexts(window), expectedTexts(Language::English));
-    QVERIFY(!window.menuAction(LANG_GERMAN)->isChecked());
-    QVERIFY(window.menuAction(LANG_ENGLISH)->isChecked());
+    for (const Language language : {Language::German, Language::English}) {
+        const int command = language == Language::German ? LANG_GERMAN : LANG_ENGLISH;
+        window.menuAction(command)->trigger();
+        QCOMPARE(activeLanguage(), language);
+        QCOMPARE(shownTexts(window), expectedTexts(language));
+        QCOMPARE(window.menuAction(LANG_GERMAN)->isChecked(), language == Language::German);
+        QCOMPARE(window.menuAction(LANG_ENGLISH)->isChecked(), language == Language::English);
+        QCOMPARE(benchmarkStart->text(), qtTextIn(language, TXT_SORT));
+        QCOMPARE(animationStart->text(), qtTextIn(language, TXT_SORT));
+    }
 }
 
 void MainWindowTest::choosingTheActiveLanguageChangesNothing()
