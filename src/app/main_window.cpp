@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
@@ -20,8 +19,8 @@
 #include "engine/worker.h"
 #include "platform/platform.h"
 
-// The resources live in velmora_gui, a static library, so nothing pulls them
-// in by itself; Q_INIT_RESOURCE has to be spelled outside any namespace.
+// Icon and logo come from a static library, which nothing pulls in by
+// itself; Q_INIT_RESOURCE has to be spelled outside any namespace.
 static void initVelmoraResources()
 {
     Q_INIT_RESOURCE(velmora);
