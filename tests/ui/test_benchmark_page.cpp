@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "algorithms/catalogue.h"
 #include "benchmark/benchmark_page.h"
 #include "engine/result_export.h"
 #include "engine/scratch.h"
@@ -299,6 +300,19 @@ private slots:
         }
         QCOMPARE(combo("CB_INITVALUE")->currentText(), QStringLiteral("7"));
         QVERIFY(m_run->data == nullptr);
+    }
+
+    void selectAllRunsTheWholeCatalogueInOrder()
+    {
+        QTest::mouseClick(button("B_SELECTALL"), Qt::LeftButton);
+        QTest::mouseClick(button("B_START2"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_run->running, kRunTimeoutMs);
+        QStringList names;
+        for (const AlgorithmEntry& entry : algorithmCatalogue()) {
+            names << QString::fromUtf8(entry.name);
+        }
+        QCOMPARE(resultColumn(0), names);
+        QVERIFY(m_messages.empty());
     }
 
     void seedListKeepsEachSeedOnceNewestFirst()
