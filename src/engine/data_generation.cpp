@@ -312,7 +312,7 @@ unsigned fillThreadCount(std::uint32_t n)
         return 1;
     }
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxFillThreads);
-    return std::min(cores, n / kElementsPerFillThread);
+    return std::min(cores, std::max(2u, n / kElementsPerFillThread));
 }
 
 void generateData(RunState& run)

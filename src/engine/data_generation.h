@@ -98,15 +98,16 @@ void fillRandom(RandomGenerator& random, std::uint32_t seed, std::uint32_t* data
 /// measured on 15 cores (bench_data_generation, BM_Threshold), two threads
 /// only break even at 2^17 elements and are 1.2 times faster at 2^18.
 inline constexpr std::uint32_t kParallelFillThreshold = 1u << 18;
-/// Elements each fill thread gets at least, so that a thread's start-up
-/// stays small beside its work.
-inline constexpr std::uint32_t kElementsPerFillThread = kParallelFillThreshold / 2;
+/// Elements per fill thread above the threshold (two threads at least): a
+/// fill of a few million elements takes a few milliseconds, and on a busy
+/// machine each further thread can hold up the join by as much again.
+inline constexpr std::uint32_t kElementsPerFillThread = kParallelFillThreshold;
 /// Fill threads of one benchmark fill at most, the calling thread included.
 inline constexpr unsigned kMaxFillThreads = 64;
 
 /// Threads a benchmark fill of n elements uses: 1 below kParallelFillThreshold,
-/// otherwise one per kElementsPerFillThread elements, at most one per core
-/// (and kMaxFillThreads).
+/// otherwise one per kElementsPerFillThread elements but at least two, and
+/// at most one per core (and kMaxFillThreads).
 unsigned fillThreadCount(std::uint32_t n);
 
 /// Fills the run's data from its settings; a presorting other than Ascending
