@@ -113,12 +113,6 @@ void setButtonTexts(std::initializer_list<std::pair<QPushButton*, const char*>> 
     }
 }
 
-/// Column menu text per column, in table order.
-constexpr std::array<TextKey, kResultColumns.size()> kColumnMenuTexts{
-    TXT_MENU_COL_ALGORITHM, TXT_MENU_COL_ELEMENTS, TXT_MENU_COL_COMPARISONS, TXT_MENU_COL_EXCHANGES,
-    TXT_MENU_COL_TIME,      TXT_MENU_COL_MEMORY,   TXT_MENU_COL_PRESORTING,  TXT_MENU_COL_SEED,
-};
-
 struct CommandItem {
     int command;
     const char* name;
@@ -126,7 +120,7 @@ struct CommandItem {
 };
 
 /// Texts of the command items (both popups) by command.
-constexpr std::array<CommandItem, 19> kCommandItems{{
+constexpr std::array<CommandItem, 17> kCommandItems{{
     {cmd::DELETEALL, "DELETEALL", TXT_DELETE_ALL},
     {cmd::DELETESELECTED, "DELETESELECTED", TXT_DELETE_SELECTED},
     {cmd::ALGORITHM, "ALGORITHM", TXT_MENU_COL_ALGORITHM},
@@ -144,8 +138,6 @@ constexpr std::array<CommandItem, 19> kCommandItems{{
     {cmd::TABSEPARATOR, "TABSEPARATOR", TXT_DIVIDER_TAB},
     {cmd::SEMISEPARATOR, "SEMISEPARATOR", TXT_DIVIDER_SEMICOLON},
     {cmd::INCLUDEHEADERS, "INCLUDEHEADERS", TXT_INCLUDE_HEADERS},
-    {cmd::COPYSAVE, "COPYSAVE", TXT_COPY_SAVE},
-    {cmd::COLUMNS, "COLUMNS", TXT_COLUMNS},
 }};
 
 const CommandItem& commandItem(int command)
@@ -292,10 +284,10 @@ void BenchmarkPage::createResultColumns()
     }
 }
 
-QAction* BenchmarkPage::addCommand(QMenu& menu, int command, const char* name)
+QAction* BenchmarkPage::addCommand(QMenu& menu, int command)
 {
     QAction* action = menu.addAction(QString());
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(QString::fromLatin1(commandItem(command).name));
     action->setData(command);
     m_commands.push_back(action);
     connect(action, &QAction::triggered, this, [this, command] { carryOut(command); });
@@ -307,31 +299,31 @@ void BenchmarkPage::createMenus()
     m_optionsPopup = new QMenu(this);
     m_optionsPopup->setObjectName(QStringLiteral("MENU2"));
     for (const int command : {cmd::DELETEALL, cmd::DELETESELECTED}) {
-        addCommand(*m_optionsPopup, command, commandItem(command).name);
+        addCommand(*m_optionsPopup, command);
     }
     m_optionsPopup->addSeparator();
     m_copySaveMenu = m_optionsPopup->addMenu(QString());
     m_copySaveMenu->setObjectName(QStringLiteral("COPYSAVE"));
-    addCommand(*m_copySaveMenu, cmd::INCLUDEHEADERS, "INCLUDEHEADERS")->setCheckable(true);
-    addCommand(*m_copySaveMenu, cmd::TABSEPARATOR, "TABSEPARATOR")->setCheckable(true);
-    addCommand(*m_copySaveMenu, cmd::SEMISEPARATOR, "SEMISEPARATOR")->setCheckable(true);
+    addCommand(*m_copySaveMenu, cmd::INCLUDEHEADERS)->setCheckable(true);
+    addCommand(*m_copySaveMenu, cmd::TABSEPARATOR)->setCheckable(true);
+    addCommand(*m_copySaveMenu, cmd::SEMISEPARATOR)->setCheckable(true);
     m_copySaveMenu->addSeparator();
-    addCommand(*m_copySaveMenu, cmd::IDMI_COPYALL, "IDMI_COPYALL");
-    addCommand(*m_copySaveMenu, cmd::COPYSELECTED, "COPYSELECTED");
+    addCommand(*m_copySaveMenu, cmd::IDMI_COPYALL);
+    addCommand(*m_copySaveMenu, cmd::COPYSELECTED);
     m_copySaveMenu->addSeparator();
-    addCommand(*m_copySaveMenu, cmd::SAVEALL, "SAVEALL");
-    addCommand(*m_copySaveMenu, cmd::SAVESELECTED, "SAVESELECTED");
+    addCommand(*m_copySaveMenu, cmd::SAVEALL);
+    addCommand(*m_copySaveMenu, cmd::SAVESELECTED);
     m_optionsPopup->addSeparator();
     m_columnsMenu = m_optionsPopup->addMenu(QString());
     m_columnsMenu->setObjectName(QStringLiteral("COLUMNS"));
     for (const ResultColumn& column : kResultColumns) {
-        addCommand(*m_columnsMenu, column.menuCommand, commandItem(column.menuCommand).name)->setCheckable(true);
+        addCommand(*m_columnsMenu, column.menuCommand)->setCheckable(true);
     }
 
     m_itemPopup = new QMenu(this);
     m_itemPopup->setObjectName(QStringLiteral("MENU3"));
     for (const int command : {cmd::DELETESELECTED, cmd::COPYSELECTED, cmd::SAVESELECTED}) {
-        addCommand(*m_itemPopup, command, commandItem(command).name);
+        addCommand(*m_itemPopup, command);
     }
 }
 

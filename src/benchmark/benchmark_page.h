@@ -87,7 +87,7 @@ private:
     void createControls();
     void createResultColumns();
     void createMenus();
-    QAction* addCommand(QMenu& menu, int command, const char* name);
+    QAction* addCommand(QMenu& menu, int command);
     void connectCommands();
 
     /// Start: cancels a run of this page, or checks the fields and starts one.
