@@ -263,6 +263,9 @@ TEST_F(BenchmarkRun, CancelDuringALargeParallelFillStopsEveryThreadBeforeReturni
 {
     const std::uint32_t n = 1u << 26;
     prepare(Presorting::Unsorted, n, 1);
+    // ThreadSanitizer starts a background thread of its own with the first
+    // thread a program creates: let that happen before counting.
+    std::thread([] {}).join();
     const std::size_t threadsBefore = threadsOfThisProcess();
 
     // Cancels as soon as the fill threads exist (this one and one more show
