@@ -1,7 +1,6 @@
 #include "animation/animation_page.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "engine/data_generation.h"
 #include "engine/worker.h"
 #include "platform/platform.h"
+#include "platform/widget_text.h"
 #include "text/text_catalogue.h"
 
 namespace velmora {
@@ -28,15 +28,8 @@ constexpr int kStatusPart1Right = 340;
 constexpr int kControlHeightDlu = 13;
 constexpr int kLabelHeightDlu = 10;
 
-QString qText(TextKey key)
-{
-    return QString::fromUtf8(text(key));
-}
-
-QString qString(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using platform::qString;
+using platform::qText;
 
 /// Refills a combo with new item texts, keeping its selected index and
 /// without reporting the refill as a change of selection.
@@ -49,24 +42,11 @@ void refill(QComboBox* combo, const QStringList& items)
     combo->setCurrentIndex(selected);
 }
 
-/// Smallest point size a label is shrunk to so that its text fits.
-constexpr qreal kSmallestLabelPointSize = 6.0;
-
-/// Sets a label's text and, where the desktop font is wider than the dialog
-/// font the layout was made for, narrows or shrinks the label's font until
-/// the text fits its place.
+/// This page's labels take a condensed face before a smaller size when the
+/// desktop font is wider than the dialog font the layout was made for.
 void setFittingText(QLabel* label, const QString& text)
 {
-    label->setText(text);
-    QFont font = label->parentWidget()->font();
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= label->width(); };
-    if (!fits()) {
-        font.setStretch(QFont::Condensed);
-    }
-    while (!fits() && font.pointSizeF() > kSmallestLabelPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    label->setFont(font);
+    platform::setFittingText(*label, text, platform::FontFit::CondenseThenShrink);
 }
 
 /// Runs a host call on the UI thread and hands its value back to the worker.
@@ -89,7 +69,7 @@ AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), 
 
     m_algorithm->clear();
     for (const AlgorithmEntry& entry : algorithmCatalogue()) {
-        m_algorithm->addItem(QString::fromUtf8(entry.name));
+        m_algorithm->addItem(qString(entry.name));
     }
     fillPresortingCombo();
     for (const std::uint32_t count : kAnimationElementCounts) {
@@ -371,8 +351,7 @@ void AnimationPage::setStartButtonText(const std::string& text)
 void AnimationPage::setControlEnabled(std::string_view objectName, bool enabled)
 {
     platform::callOnUi(this, m_run.cancel, [this, objectName, enabled] {
-        const QString name = QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size()));
-        if (auto* control = findChild<QWidget*>(name)) {
+        if (auto* control = findChild<QWidget*>(qString(objectName))) {
             control->setEnabled(enabled);
         }
     });

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "platform/platform.h"
+#include "platform/widget_text.h"
 #include "text/text_catalogue.h"
 
 namespace velmora {
@@ -22,11 +23,7 @@ namespace velmora {
 namespace {
 
 using platform::dluRect;
-
-QString qtText(TextKey key)
-{
-    return QString::fromUtf8(text(key));
-}
+using platform::qText;
 
 /// What a website link shows: the address without its scheme.
 QString withoutScheme(const char* address)
@@ -45,7 +42,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner)
                    Qt::WindowCloseButtonHint);
     setModal(true);
     setFixedSize(platform::dluSize(221, 138));
-    setWindowTitle(qtText(TXT_ABOUT_CAPTION));
+    setWindowTitle(qText(TXT_ABOUT_CAPTION));
     // Centred on the screen rather than over the owner, like the main window.
     if (const QScreen* screen = owner != nullptr ? owner->screen() : this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -59,27 +56,27 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner)
     logo->move(dluRect(13, 10, 0, 0).topLeft());
     logo->setFixedSize(48 + 2, 48 + 2);
 
-    addLabel("S_TITLE", dluRect(71, 15, 117, 10), qtText(TXT_TITLE), Qt::AlignCenter);
-    addLabel("S_COPYRIGHT", dluRect(71, 26, 117, 10), QString::fromUtf8(about::kCopyright), Qt::AlignCenter);
+    addLabel("S_TITLE", dluRect(71, 15, 117, 10), qText(TXT_TITLE), Qt::AlignCenter);
+    addLabel("S_COPYRIGHT", dluRect(71, 26, 117, 10), platform::qString(about::kCopyright), Qt::AlignCenter);
 
-    auto* internet = new QGroupBox(qtText(TXT_INTERNET), this);
+    auto* internet = new QGroupBox(qText(TXT_INTERNET), this);
     internet->setObjectName(QStringLiteral("GB_INTERNET"));
     internet->setGeometry(dluRect(3, 46, 214, 71));
     internet->lower();
 
-    m_emailCaption = addLabel("S_EMAIL", dluRect(10, 62, 91, 10), qtText(TXT_EMAIL), Qt::AlignLeft | Qt::AlignVCenter);
+    m_emailCaption = addLabel("S_EMAIL", dluRect(10, 62, 91, 10), qText(TXT_EMAIL), Qt::AlignLeft | Qt::AlignVCenter);
     m_emailLink = addLink("S_LINK_EMAIL", dluRect(103, 62, 74, 10), QString::fromLatin1(about::kEmailAddress));
-    addLabel("S_WEBSITE", dluRect(10, 74, 91, 10), qtText(TXT_WEBSITE), Qt::AlignLeft | Qt::AlignVCenter);
+    addLabel("S_WEBSITE", dluRect(10, 74, 91, 10), qText(TXT_WEBSITE), Qt::AlignLeft | Qt::AlignVCenter);
     m_makerLink = addLink("S_LINK_HALLWICK", dluRect(103, 74, 67, 10), withoutScheme(about::kMakerWebsite));
 
     auto* line = new QFrame(this);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     line->setGeometry(dluRect(10, 89, 197, 2));
 
-    m_toolkitCaption = addLabel("S_BRIXEL", dluRect(10, 97, 91, 10), qtText(TXT_TOOLKIT_LINK), Qt::AlignCenter);
+    m_toolkitCaption = addLabel("S_BRIXEL", dluRect(10, 97, 91, 10), qText(TXT_TOOLKIT_LINK), Qt::AlignCenter);
     m_toolkitLink = addLink("S_LINK_QUANDEL", dluRect(103, 97, 61, 10), withoutScheme(about::kToolkitWebsite));
 
-    m_ok = new QPushButton(qtText(TXT_OK), this);
+    m_ok = new QPushButton(qText(TXT_OK), this);
     m_ok->setObjectName(QStringLiteral("B_EXITDIALOG"));
     m_ok->setGeometry(dluRect(163, 123, 53, 13));
     m_ok->setDefault(true);
@@ -180,7 +177,7 @@ QString AboutBox::linkTarget(const QLabel* link) const
     if (link == m_emailLink) {
         // Joined as they stand: the subject is the title, not escaped.
         return QStringLiteral("mailto:") + QString::fromLatin1(about::kEmailAddress) + QStringLiteral("?subject=") +
-               qtText(TXT_TITLE);
+               qText(TXT_TITLE);
     }
     return QString::fromLatin1(link == m_makerLink ? about::kMakerWebsite : about::kToolkitWebsite);
 }
@@ -192,9 +189,9 @@ void AboutBox::paintLink(QLabel* link)
     palette.setColor(QPalette::WindowText, hovered ? about::kLinkHoverColour : about::kLinkColour);
     link->setPalette(palette);
     if (link == m_emailLink) {
-        m_emailCaption->setText(qtText(hovered ? TXT_FEEDBACK : TXT_EMAIL));
+        m_emailCaption->setText(qText(hovered ? TXT_FEEDBACK : TXT_EMAIL));
     } else if (link == m_toolkitLink) {
-        m_toolkitCaption->setText(qtText(hovered ? TXT_TOOLKIT_HOVER : TXT_TOOLKIT_LINK));
+        m_toolkitCaption->setText(qText(hovered ? TXT_TOOLKIT_HOVER : TXT_TOOLKIT_LINK));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "benchmark/benchmark_page.h"
 #include "engine/worker.h"
 #include "platform/platform.h"
+#include "platform/widget_text.h"
 
 // Icon and logo come from a static library, which nothing pulls in by
 // itself; Q_INIT_RESOURCE has to be spelled outside any namespace.
@@ -32,11 +33,7 @@ namespace {
 
 using platform::dluRect;
 using platform::dluSize;
-
-QString qtText(TextKey key)
-{
-    return QString::fromUtf8(text(key));
-}
+using platform::qText;
 
 QIcon programIcon()
 {
@@ -197,19 +194,19 @@ void MainWindow::selectLanguage(int command)
 
 void MainWindow::applyTexts()
 {
-    setWindowTitle(qtText(TXT_TITLE));
-    m_tabs->setTabText(0, qtText(TXT_TAB_TABULAR));
-    m_tabs->setTabText(1, qtText(TXT_TAB_GRAPHICAL));
+    setWindowTitle(qText(TXT_TITLE));
+    m_tabs->setTabText(0, qText(TXT_TAB_TABULAR));
+    m_tabs->setTabText(1, qText(TXT_TAB_GRAPHICAL));
 
-    m_programMenu->setTitle(qtText(TXT_MENU_PROGRAM));
-    m_exit->setText(qtText(TXT_MENU_EXIT));
-    m_languageMenu->setTitle(qtText(TXT_MENU_LANGUAGE));
-    m_german->setText(qtText(TXT_MENU_GERMAN));
-    m_english->setText(qtText(TXT_MENU_ENGLISH));
-    m_helpMenu->setTitle(qtText(TXT_MENU_HELP));
-    m_helpGerman->setText(qtText(TXT_MENU_HELP_GERMAN));
-    m_helpEnglish->setText(qtText(TXT_MENU_HELP_ENGLISH));
-    m_info->setText(qtText(TXT_MENU_ABOUT));
+    m_programMenu->setTitle(qText(TXT_MENU_PROGRAM));
+    m_exit->setText(qText(TXT_MENU_EXIT));
+    m_languageMenu->setTitle(qText(TXT_MENU_LANGUAGE));
+    m_german->setText(qText(TXT_MENU_GERMAN));
+    m_english->setText(qText(TXT_MENU_ENGLISH));
+    m_helpMenu->setTitle(qText(TXT_MENU_HELP));
+    m_helpGerman->setText(qText(TXT_MENU_HELP_GERMAN));
+    m_helpEnglish->setText(qText(TXT_MENU_HELP_ENGLISH));
+    m_info->setText(qText(TXT_MENU_ABOUT));
     menuBar()->update();
 }
 
@@ -245,7 +242,7 @@ void MainWindow::openHelp(TextKey pathKey)
 {
     // Relative to the folder the program was started in; a missing file or
     // viewer is not reported.
-    const QString path = QDir::current().absoluteFilePath(qtText(pathKey));
+    const QString path = QDir::current().absoluteFilePath(qText(pathKey));
     platform::services().openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -253,7 +250,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_run.running.load(std::memory_order_relaxed)) {
         const platform::MessageAnswer answer =
-            platform::messageBox(this, qtText(TXT_CONFIRM_ABORT), qtText(TXT_TITLE), platform::MessageIcon::Question,
+            platform::messageBox(this, qText(TXT_CONFIRM_ABORT), qText(TXT_TITLE), platform::MessageIcon::Question,
                                  platform::MessageButtons::YesNo);
         if (answer != platform::MessageAnswer::Yes) {
             event->ignore();

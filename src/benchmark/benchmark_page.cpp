@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <initializer_list>
@@ -20,6 +18,7 @@
 #include "engine/scratch.h"
 #include "engine/worker.h"
 #include "platform/platform.h"
+#include "platform/widget_text.h"
 #include "text/text_catalogue.h"
 
 namespace velmora {
@@ -40,15 +39,8 @@ constexpr int kChecklistColumnInset = 25;
 /// template is the height of its dropped-down list.
 constexpr int kComboFieldHeight = 12;
 
-QString qs(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString qs(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using platform::qString;
+using platform::qText;
 
 /// Items a dropped-down list shows at once for the template's list height.
 int visibleItemsFor(int listHeightDlu)
@@ -57,52 +49,15 @@ int visibleItemsFor(int listHeightDlu)
     return std::max(3, (listHeightDlu - kComboFieldHeight) / kItemHeightDlu);
 }
 
-/// The smallest point size a label or button text is shrunk to.
-constexpr qreal kSmallestFittedPoints = 6.0;
-
-/// The font for `text` in `control`: the page's font, or, when that is too
-/// wide for the control's place in the template (laid out for a narrower
-/// dialog font), the same font shrunk until the text fits.
-QFont fittedFont(const QWidget& control, const QString& text, int margins)
-{
-    QString shown = text;
-    shown.remove(QLatin1Char('&'));
-    QFont font = control.parentWidget()->font();
-    const int room = control.width() - margins;
-    while (QFontMetrics(font).horizontalAdvance(shown) > room && font.pointSizeF() - 0.5 >= kSmallestFittedPoints) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    return font;
-}
-
-int buttonMargins(const QPushButton& button)
-{
-    const QStyle& style = *button.style();
-    return 2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
-                style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
-}
-
-void setLabelText(QLabel& label, const char* utf8)
-{
-    label.setText(qs(utf8));
-    label.setFont(fittedFont(label, label.text(), 0));
-}
-
-void setButtonText(QPushButton& button, const char* utf8)
-{
-    button.setText(qs(utf8));
-    button.setFont(fittedFont(button, button.text(), buttonMargins(button)));
-}
-
 /// Buttons side by side that should look alike: all take the smallest font
 /// any of them needs.
-void setButtonTexts(std::initializer_list<std::pair<QPushButton*, const char*>> buttons)
+void setButtonTexts(std::initializer_list<std::pair<QPushButton*, TextKey>> buttons)
 {
     QFont smallest;
     bool first = true;
-    for (const auto& [button, utf8] : buttons) {
-        button->setText(qs(utf8));
-        const QFont font = fittedFont(*button, button->text(), buttonMargins(*button));
+    for (const auto& [button, key] : buttons) {
+        button->setText(qText(key));
+        const QFont font = platform::fittedFont(*button, button->text(), platform::buttonMargins(*button));
         if (first || font.pointSizeF() < smallest.pointSizeF()) {
             smallest = font;
             first = false;
@@ -217,7 +172,7 @@ void BenchmarkPage::createControls()
     m_checklist->setObjectName(QStringLiteral("IDC_LISTVIEW3120"));
     m_checklist->setGeometry(platform::dluRect(8, 17, 131, 57));
     for (const AlgorithmEntry& entry : algorithmCatalogue()) {
-        auto* item = new QListWidgetItem(qs(entry.name), m_checklist);
+        auto* item = new QListWidgetItem(qString(entry.name), m_checklist);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -237,7 +192,7 @@ void BenchmarkPage::createControls()
     m_elementsLabel = label("S_ELEMENTS", platform::dluRect(155, 53, 111, 10));
     m_elements = combo("CB_ELEMENTS2", 271, 50, 77, 130, true);
     for (const std::int32_t count : kBenchmarkElementCounts) {
-        m_elements->addItem(qs(formatSigned(count)));
+        m_elements->addItem(qString(formatSigned(count)));
     }
     m_elements->setCurrentIndex(0);
 
@@ -346,39 +301,39 @@ void BenchmarkPage::connectCommands()
 
 void BenchmarkPage::applyTexts()
 {
-    setLabelText(*m_algorithmsLabel, text(TXT_ALGORITHMS_LABEL));
-    setLabelText(*m_presortingLabel, text(TXT_PRESORTING_LABEL));
-    setLabelText(*m_elementsLabel, text(TXT_ELEMENTS_LABEL));
-    setLabelText(*m_seedLabel, text(TXT_SEED_LABEL));
+    platform::setFittingText(*m_algorithmsLabel, qText(TXT_ALGORITHMS_LABEL));
+    platform::setFittingText(*m_presortingLabel, qText(TXT_PRESORTING_LABEL));
+    platform::setFittingText(*m_elementsLabel, qText(TXT_ELEMENTS_LABEL));
+    platform::setFittingText(*m_seedLabel, qText(TXT_SEED_LABEL));
 
-    setButtonTexts({{m_selectAll, text(TXT_SELECT_ALL)}, {m_selectNone, text(TXT_SELECT_NONE)}});
-    setButtonText(*m_options, text(TXT_OPTIONS));
+    setButtonTexts({{m_selectAll, TXT_SELECT_ALL}, {m_selectNone, TXT_SELECT_NONE}});
+    platform::setFittingText(*m_options, qText(TXT_OPTIONS));
     // Tabs cannot change during a run, so a benchmark run means this page runs.
     const bool runningHere = m_run.running.load(std::memory_order_relaxed) && !m_run.animated;
-    setButtonText(*m_start, text(runningHere ? TXT_CANCEL : TXT_SORT));
+    platform::setFittingText(*m_start, qText(runningHere ? TXT_CANCEL : TXT_SORT));
 
     const int presorting = m_presorting->currentIndex();
     m_presorting->clear();
     for (const TextKey key : {TXT_UNSORTED, TXT_ASCENDING, TXT_DESCENDING}) {
-        m_presorting->addItem(qs(text(key)));
+        m_presorting->addItem(qText(key));
     }
     m_presorting->setCurrentIndex(std::max(presorting, 0));
 
     QTreeWidgetItem* headers = m_results->headerItem();
     for (const ResultColumn& column : kResultColumns) {
-        headers->setText(static_cast<int>(column.columnIndex), qs(text(column.headerKey)));
+        headers->setText(static_cast<int>(column.columnIndex), qText(column.headerKey));
     }
 
     for (QAction* action : m_commands) {
-        action->setText(qs(text(commandItem(commandOf(*action)).textKey)));
+        action->setText(qText(commandItem(commandOf(*action)).textKey));
     }
-    m_copySaveMenu->setTitle(qs(text(TXT_COPY_SAVE)));
-    m_columnsMenu->setTitle(qs(text(TXT_COLUMNS)));
+    m_copySaveMenu->setTitle(qText(TXT_COPY_SAVE));
+    m_columnsMenu->setTitle(qText(TXT_COLUMNS));
 }
 
 void BenchmarkPage::errorBox(TextKey message)
 {
-    platform::messageBox(this, qs(text(message)), qs(text(TXT_ERROR)), platform::MessageIcon::Error);
+    platform::messageBox(this, qText(message), qText(TXT_ERROR), platform::MessageIcon::Error);
 }
 
 void BenchmarkPage::startBenchmark()
@@ -406,7 +361,7 @@ void BenchmarkPage::startBenchmark()
         // value in its plain form (typed 007 becomes 7).
         m_seed->clear();
         for (const std::string& entry : m_seeds.entries()) {
-            m_seed->addItem(qs(entry));
+            m_seed->addItem(qString(entry));
         }
         m_seed->setCurrentIndex(0);
     }
@@ -447,8 +402,8 @@ void BenchmarkPage::setAllTicks(bool ticked)
 
 void BenchmarkPage::refreshCounters()
 {
-    m_statusParts[1]->setText(qs(text(TXT_STATUS_COMPARISONS)) + qs(formatCounter(readCounter(m_run.comparisons))));
-    m_statusParts[2]->setText(qs(text(TXT_STATUS_EXCHANGES)) + qs(formatCounter(readCounter(m_run.exchanges))));
+    m_statusParts[1]->setText(qText(TXT_STATUS_COMPARISONS) + qString(formatCounter(readCounter(m_run.comparisons))));
+    m_statusParts[2]->setText(qText(TXT_STATUS_EXCHANGES) + qString(formatCounter(readCounter(m_run.exchanges))));
 }
 
 void BenchmarkPage::showOptionsPopup()
@@ -542,9 +497,9 @@ void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
         switch (message) {
         case PageMessage::Counters: refreshCounters(); break;
         case PageMessage::AlgorithmBegin:
-            m_statusParts[1]->setText(qs(text(TXT_CREATING_ELEMENTS)));
+            m_statusParts[1]->setText(qText(TXT_CREATING_ELEMENTS));
             m_statusParts[2]->clear();
-            m_statusParts[0]->setText(wParam < kAlgorithmCount ? qs(algorithmEntry(wParam).name) : QString());
+            m_statusParts[0]->setText(wParam < kAlgorithmCount ? qString(algorithmEntry(wParam).name) : QString());
             break;
         case PageMessage::RunEnd:
             for (QLabel* part : m_statusParts) {
@@ -557,14 +512,13 @@ void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
 
 void BenchmarkPage::setStartButtonText(const std::string& text)
 {
-    platform::callOnUi(this, m_run.cancel, [&] { setButtonText(*m_start, text.c_str()); });
+    platform::callOnUi(this, m_run.cancel, [&] { platform::setFittingText(*m_start, qString(text)); });
 }
 
 void BenchmarkPage::setControlEnabled(std::string_view objectName, bool enabled)
 {
     platform::callOnUi(this, m_run.cancel, [&] {
-        const QString name = QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size()));
-        if (auto* control = findChild<QWidget*>(name)) {
+        if (auto* control = findChild<QWidget*>(qString(objectName))) {
             control->setEnabled(enabled);
         }
     });
@@ -597,7 +551,7 @@ void BenchmarkPage::setStatusText(int part, const std::string& text)
 {
     platform::callOnUi(this, m_run.cancel, [&] {
         if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
-            m_statusParts[static_cast<std::size_t>(part)]->setText(qs(text));
+            m_statusParts[static_cast<std::size_t>(part)]->setText(qString(text));
         }
     });
 }
@@ -628,7 +582,7 @@ void BenchmarkPage::appendResultRow(const ResultRow& row)
     platform::callOnUi(this, m_run.cancel, [&] {
         auto* item = new QTreeWidgetItem;
         for (const ResultColumn& column : kResultColumns) {
-            item->setText(static_cast<int>(column.columnIndex), qs(row[column.columnIndex]));
+            item->setText(static_cast<int>(column.columnIndex), qString(row[column.columnIndex]));
         }
         m_results->addTopLevelItem(item);
         // Into view downwards only: a list scrolled sideways stays where the user put it.
@@ -642,7 +596,7 @@ void BenchmarkPage::appendResultRow(const ResultRow& row)
 void BenchmarkPage::showWarning(const std::string& text, const std::string& caption)
 {
     platform::callOnUi(this, m_run.cancel, [&] {
-        platform::messageBox(this, qs(text), qs(caption), platform::MessageIcon::Warning);
+        platform::messageBox(this, qString(text), qString(caption), platform::MessageIcon::Warning);
     });
 }
 
