@@ -49,15 +49,6 @@ void setFittingText(QLabel* label, const QString& text)
     platform::setFittingText(*label, text, platform::FontFit::CondenseThenShrink);
 }
 
-/// Runs a host call on the UI thread and hands its value back to the worker.
-template <class Result, class Call>
-Result askUi(QObject* context, CancelToken& cancel, Call call)
-{
-    Result result{};
-    platform::callOnUi(context, cancel, [&] { result = call(); });
-    return result;
-}
-
 }  // namespace
 
 AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), m_run(run)
@@ -369,7 +360,7 @@ bool AnimationPage::isChecklistRowTicked(std::size_t)
 
 std::size_t AnimationPage::selectedAlgorithm()
 {
-    return askUi<std::size_t>(this, m_run.cancel, [this] {
+    return platform::askOnUi(this, m_run.cancel, [this] {
         const int index = m_algorithm->currentIndex();
         return index < 0 ? kAlgorithmCount : static_cast<std::size_t>(index);
     });
@@ -388,7 +379,7 @@ std::string AnimationPage::statusText(int part)
     if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
         return {};
     }
-    return askUi<std::string>(this, m_run.cancel, [this, part] { return m_statusParts[part]->text().toStdString(); });
+    return platform::askOnUi(this, m_run.cancel, [this, part] { return m_statusParts[part]->text().toStdString(); });
 }
 
 void AnimationPage::startCounterTimer()

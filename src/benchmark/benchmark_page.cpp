@@ -526,19 +526,15 @@ void BenchmarkPage::setControlEnabled(std::string_view objectName, bool enabled)
 
 std::size_t BenchmarkPage::checklistRowCount()
 {
-    std::size_t rows = 0;
-    platform::callOnUi(this, m_run.cancel, [&] { rows = static_cast<std::size_t>(m_checklist->count()); });
-    return rows;
+    return platform::askOnUi(this, m_run.cancel, [&] { return static_cast<std::size_t>(m_checklist->count()); });
 }
 
 bool BenchmarkPage::isChecklistRowTicked(std::size_t row)
 {
-    bool ticked = false;
-    platform::callOnUi(this, m_run.cancel, [&] {
+    return platform::askOnUi(this, m_run.cancel, [&] {
         const QListWidgetItem* item = m_checklist->item(static_cast<int>(row));
-        ticked = item != nullptr && item->checkState() == Qt::Checked;
+        return item != nullptr && item->checkState() == Qt::Checked;
     });
-    return ticked;
 }
 
 std::size_t BenchmarkPage::selectedAlgorithm()
@@ -558,13 +554,12 @@ void BenchmarkPage::setStatusText(int part, const std::string& text)
 
 std::string BenchmarkPage::statusText(int part)
 {
-    std::string result;
-    platform::callOnUi(this, m_run.cancel, [&] {
-        if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
-            result = m_statusParts[static_cast<std::size_t>(part)]->text().toStdString();
+    return platform::askOnUi(this, m_run.cancel, [&] {
+        if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
+            return std::string();
         }
+        return m_statusParts[static_cast<std::size_t>(part)]->text().toStdString();
     });
-    return result;
 }
 
 void BenchmarkPage::startCounterTimer()

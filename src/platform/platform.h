@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <type_traits>
 
 #include "engine/run_state.h"
 
@@ -77,5 +78,16 @@ void beep();
 /// message box) can be overtaken so, and it must then own what it touches:
 /// capture such texts by value, not the worker's locals by reference.
 void callOnUi(QObject* context, CancelToken& cancel, const std::function<void()>& call);
+
+/// callOnUi for a call that answers: runs `call` on the UI thread the same
+/// way and hands its value back to the calling thread. The answer is written
+/// into the caller's frame, so `call` must not spin an event loop.
+template <class Call>
+std::invoke_result_t<Call&> askOnUi(QObject* context, CancelToken& cancel, Call call)
+{
+    std::invoke_result_t<Call&> result{};
+    callOnUi(context, cancel, [&] { result = call(); });
+    return result;
+}
 
 }  // namespace velmora::platform
