@@ -12,6 +12,7 @@
 #include "animation/bar_display.h"
 #include "engine/data_generation.h"
 #include "engine/worker.h"
+#include "platform/page_support.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
 #include "text/text_catalogue.h"
@@ -94,13 +95,7 @@ AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), 
 
 AnimationPage::~AnimationPage()
 {
-    if (m_run.host == this) {
-        if (m_run.running.load(std::memory_order_relaxed)) {
-            cancelRun(m_run);
-        }
-        joinFinishedWorker(m_run);
-        m_run.host = nullptr;
-    }
+    platform::releaseRun(m_run, *this);
     if (m_run.display == m_display) {
         m_run.display = nullptr;
     }

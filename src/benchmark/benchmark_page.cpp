@@ -17,6 +17,7 @@
 #include "benchmark/item_lists.h"
 #include "engine/scratch.h"
 #include "engine/worker.h"
+#include "platform/page_support.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
 #include "text/text_catalogue.h"
@@ -126,13 +127,7 @@ BenchmarkPage::BenchmarkPage(RunState& run, QWidget* parent) : QWidget(parent), 
 
 BenchmarkPage::~BenchmarkPage()
 {
-    if (m_run.host == this) {
-        if (m_run.running.load(std::memory_order_relaxed)) {
-            cancelRun(m_run);
-        }
-        joinFinishedWorker(m_run);
-        m_run.host = nullptr;
-    }
+    platform::releaseRun(m_run, *this);
 }
 
 void BenchmarkPage::createControls()
