@@ -12,11 +12,14 @@
 #include "app/about_box.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
+#include "widget_test_support.h"
 
 using namespace velmora;
 
 namespace {
 
+/// The expected texts come straight from the catalogue, not through the
+/// conversion the box itself uses.
 QString qtText(TextKey key)
 {
     return QString::fromUtf8(text(key));
@@ -24,9 +27,7 @@ QString qtText(TextKey key)
 
 QLabel* label(AboutBox& box, const char* name)
 {
-    auto* found = box.findChild<QLabel*>(QString::fromLatin1(name));
-    Q_ASSERT(found != nullptr);
-    return found;
+    return test::namedChild<QLabel>(box, name);
 }
 
 QColor colourOf(QLabel* link)

@@ -23,6 +23,7 @@
 #include "engine/worker.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
+#include "widget_test_support.h"
 
 namespace velmora {
 
@@ -34,12 +35,6 @@ constexpr int kDelay500 = 11;
 constexpr int kDelay20 = 4;
 constexpr int kElements128 = 6;
 constexpr int kRunTimeoutMs = 10000;
-
-struct Message {
-    QString text;
-    QString caption;
-    platform::MessageIcon icon;
-};
 
 /// A clock whose every pause waits for the test to allow it, and that
 /// advances by the time slept, so each pause is exactly what the pacing
@@ -99,11 +94,7 @@ private slots:
     void init()
     {
         m_messages.clear();
-        platform::services().messageBox = [this](QWidget*, const QString& text, const QString& caption,
-                                                 platform::MessageIcon icon, platform::MessageButtons) {
-            m_messages.push_back({text, caption, icon});
-            return platform::MessageAnswer::Ok;
-        };
+        test::recordMessageBoxes(m_messages);
         setActiveLanguage(Language::English);
         m_run = std::make_unique<RunState>();
         m_page = std::make_unique<AnimationPage>(*m_run, nullptr);
@@ -431,11 +422,7 @@ private:
     template <class T = QWidget>
     T* find(const char* name) const
     {
-        T* found = m_page->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return found;
+        return test::namedChild<T>(*m_page, name);
     }
     QWidget* widget(const char* name) const { return find<QWidget>(name); }
     QComboBox* combo(const char* name) const { return find<QComboBox>(name); }
@@ -475,7 +462,7 @@ private:
 
     std::unique_ptr<RunState> m_run;
     std::unique_ptr<AnimationPage> m_page;
-    std::vector<Message> m_messages;
+    std::vector<test::ShownMessage> m_messages;
 };
 
 }  // namespace velmora

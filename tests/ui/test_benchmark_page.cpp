@@ -36,6 +36,7 @@
 #include "engine/scratch.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
+#include "widget_test_support.h"
 
 namespace velmora {
 
@@ -45,12 +46,6 @@ constexpr int kBubblesort = 0;
 constexpr int kInsertionsort = 5;
 constexpr int kShellsort = 6;
 constexpr int kRunTimeoutMs = 20000;
-
-struct Message {
-    QString text;
-    QString caption;
-    platform::MessageIcon icon;
-};
 
 struct SaveDialogCall {
     QString caption;
@@ -125,11 +120,7 @@ private slots:
         m_nextSaveName.clear();
         m_nextFilter = 0;
         auto& services = platform::services();
-        services.messageBox = [this](QWidget*, const QString& text, const QString& caption,
-                                     platform::MessageIcon icon, platform::MessageButtons) {
-            m_messages.push_back({text, caption, icon});
-            return platform::MessageAnswer::Ok;
-        };
+        test::recordMessageBoxes(m_messages);
         services.setClipboardText = [this](const QString& text) {
             m_clipboard.push_back(text);
             return true;
@@ -749,11 +740,7 @@ private:
     template <class Widget>
     Widget* find(const char* name) const
     {
-        auto* widget = m_page->findChild<Widget*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
+        return test::namedChild<Widget>(*m_page, name);
     }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QComboBox* combo(const char* name) const { return find<QComboBox>(name); }
@@ -891,7 +878,7 @@ private:
     std::unique_ptr<RunState> m_run;
     std::unique_ptr<GateClock> m_gate;
     std::unique_ptr<BenchmarkPage> m_page;
-    std::vector<Message> m_messages;
+    std::vector<test::ShownMessage> m_messages;
     std::vector<QString> m_clipboard;
     std::vector<SaveDialogCall> m_dialogCalls;
     QString m_nextSaveName;

@@ -24,17 +24,11 @@
 #include "engine/worker.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
+#include "widget_test_support.h"
 
 using namespace velmora;
 
 namespace {
-
-struct ShownBox {
-    QString text;
-    QString caption;
-    platform::MessageIcon icon;
-    platform::MessageButtons buttons;
-};
 
 /// A page that lets a run go on without any window: the worker's calls do nothing.
 class IdleHost : public RunHost {
@@ -119,7 +113,7 @@ private slots:
 private:
     bool m_german = false;
     int m_beeps = 0;
-    std::vector<ShownBox> m_boxes;
+    std::vector<test::ShownMessage> m_boxes;
     platform::MessageAnswer m_answer = platform::MessageAnswer::No;
     QList<QUrl> m_opened;
 };
@@ -134,11 +128,7 @@ void MainWindowTest::init()
     platform::Services& services = platform::services();
     services.userLanguageIsGerman = [this] { return m_german; };
     services.beep = [this] { ++m_beeps; };
-    services.messageBox = [this](QWidget*, const QString& text, const QString& caption, platform::MessageIcon icon,
-                                 platform::MessageButtons buttons) {
-        m_boxes.push_back({text, caption, icon, buttons});
-        return m_answer;
-    };
+    test::recordMessageBoxes(m_boxes, &m_answer);
     services.openUrl = [this](const QUrl& url) {
         m_opened << url;
         return true;
