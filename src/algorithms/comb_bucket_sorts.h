@@ -32,11 +32,12 @@ inline std::uint32_t nextCombGap(std::uint32_t gap)
 /// until a pass at gap 1 makes no swap. Equal elements never swap. One pass
 /// pause at the end of every pass.
 template <class Hooks>
-void combsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void combsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
     if (n < 2) {
         return;
     }
+    auto&& hooks = outer.local();
     std::uint32_t gap = n;
     bool swapped;
     do {
@@ -93,12 +94,13 @@ void distributeByByte(Hooks& hooks, const std::uint32_t* __restrict source,
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted.
 template <class Hooks>
-void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void bucketsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
-    const ScratchBlock block(hooks.run(), std::uint64_t{n} * sizeof(std::uint32_t));
+    const ScratchBlock block(outer.run(), std::uint64_t{n} * sizeof(std::uint32_t));
     if (!block) {
         return;
     }
+    auto&& hooks = outer.local();
     std::uint32_t* const buffer = block.as<std::uint32_t>();
     bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 0);
     bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 8);

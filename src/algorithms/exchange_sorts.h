@@ -13,8 +13,9 @@ namespace velmora {
 
 /// n - 1 forward passes, each one pair shorter; no early end.
 template <class Hooks>
-void bubblesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void bubblesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     for (std::uint32_t last = n == 0 ? 0 : n - 1; last >= 1; --last) {
         hooks.pacePass();
         for (std::uint32_t i = 0; i < last; ++i) {
@@ -28,8 +29,9 @@ void bubblesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 
 /// Bubblesort that ends after the first pass (made in full) without a swap.
 template <class Hooks>
-void extendedBubblesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void extendedBubblesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     bool swapped = true;
     for (std::uint32_t last = n == 0 ? 0 : n - 1; last >= 1 && swapped; --last) {
         hooks.pacePass();
@@ -48,8 +50,9 @@ void extendedBubblesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// after the first pass of either direction without a swap. One pass pause
 /// per cycle.
 template <class Hooks>
-void shakersort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void shakersort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     if (n < 2) {
         return;
     }
@@ -87,8 +90,9 @@ void shakersort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// n - 1 passes; pass i swaps every smaller element it meets into position i
 /// at once, so afterwards a[i] is the smallest of a[i, n). No early end.
 template <class Hooks>
-void ripplesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void ripplesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         hooks.pacePass();
         for (std::uint32_t j = i + 1; j < n; ++j) {

@@ -27,9 +27,10 @@ namespace merge_detail {
 /// scratch[0, 1, ...]; a leftover right run already stands in place and is
 /// not touched, a leftover left run is shifted to the top of the range.
 template <class Hooks>
-void mergeRuns(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t* __restrict scratch, std::uint32_t lo,
+void mergeRuns(Hooks& outer, std::uint32_t* __restrict a, std::uint32_t* __restrict scratch, std::uint32_t lo,
                std::uint32_t mid, std::uint32_t hi)
 {
+    auto&& hooks = outer.local();
     std::uint32_t left = lo;
     std::uint32_t right = mid + 1;
     std::uint32_t slot = 0;
@@ -61,9 +62,7 @@ void mergeRuns(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t* __restr
         // The block is not on display: the write counts but is neither drawn nor paced.
         hooks.countExchange();
     }
-    for (std::uint32_t position = lo; position < bound; ++position) {
-        steps::writeElement(hooks, a, position, scratch[position - lo]);
-    }
+    steps::copyElements(hooks, a, lo, scratch, bound - lo);
 }
 
 /// Sorts a[lo..hi] top-down, the left half taking the middle element. The
@@ -114,9 +113,10 @@ void twoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// Straight 2-Way Mergesort: passes of doubling run width from left to
 /// right; a last run without a partner stays where it stands.
 template <class Hooks>
-void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void straightTwoWayMergesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
-    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
+    merge_detail::withScratch(outer, n, [&](std::uint32_t* scratch) {
+        auto&& hooks = outer.local();
         // Signed 64 bits: a pass starts one before position 0, and mid + width
         // may pass 2^32 for the largest counts.
         const std::int64_t last = std::int64_t{n} - 1;
@@ -141,9 +141,10 @@ void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// until one run covers the array. A pass compares every neighbouring pair
 /// exactly once: a run starts right behind the element that ended the last.
 template <class Hooks>
-void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void naturalTwoWayMergesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
-    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
+    merge_detail::withScratch(outer, n, [&](std::uint32_t* scratch) {
+        auto&& hooks = outer.local();
         const std::uint32_t last = n - 1;
         const auto runEnd = [&](std::uint32_t start) {
             std::uint32_t end = start;

@@ -81,9 +81,10 @@ private:
 /// the front, those with it set to the back. Every element is tested exactly
 /// once. Returns where the cursors met, the first position of the back part.
 template <class Hooks>
-std::uint32_t radixPartition(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+std::uint32_t radixPartition(Hooks& outer, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
                              std::uint32_t mask)
 {
+    auto&& hooks = outer.local();
     std::uint32_t i = begin;  // next position the left cursor tests
     std::uint32_t j = end;    // one past the next position the right cursor tests
     for (;;) {
@@ -139,15 +140,13 @@ void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uin
     radixExchangeRange(hooks, a, 0, n, startBit);
 }
 
-/// Partitions a[lo..hi] (lo <= hi) around the value at hi, puts that pivot
-/// between the parts and sorts each part of two or more elements. The left
-/// scan stops at the pivot at the latest, the right scan at lo. Presorted
-/// data split off one element per level, so the depth reaches n: the stack
-/// check ends such a run before the thread's stack does.
+/// Partitions a[lo..hi] (lo <= hi) around the value at hi and puts that
+/// pivot between the parts; returns its position. The left scan stops at the
+/// pivot at the latest, the right scan at lo.
 template <class Hooks>
-void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+std::uint32_t quickPartition(Hooks& outer, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
-    hooks.checkStack();
+    auto&& hooks = outer.local();
     const std::uint32_t pivot = a[hi];
     std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
     std::uint32_t j = hi;
@@ -177,6 +176,17 @@ void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint3
     hooks.showWrite(hi);
     hooks.paceExchange();
     hooks.pacePass();
+    return i;
+}
+
+/// Partitions a[lo..hi] (lo <= hi) and sorts each part of two or more
+/// elements. Presorted data split off one element per level, so the depth
+/// reaches n: the stack check ends such a run before the thread's stack does.
+template <class Hooks>
+void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    hooks.checkStack();
+    const std::uint32_t i = quickPartition(hooks, a, lo, hi);
     if (i - lo >= 2) {
         quickSortRange(hooks, a, lo, i - 1);
     }
@@ -204,14 +214,15 @@ void quicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// needs more room than can be had, the run's error is OutOfMemory too and the
 /// array is left partly sorted.
 template <class Hooks>
-void straightQuicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void straightQuicksort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
     using quick_detail::PendingRange;
     const std::uint64_t bytes = std::uint64_t{n} + kPendingBlockExtraBytes;
-    const ScratchBlock block(hooks.run(), bytes);
+    const ScratchBlock block(outer.run(), bytes);
     if (!block || n == 0) {
         return;
     }
+    auto&& hooks = outer.local();
     quick_detail::PendingStack pending(block.as<PendingRange>(), bytes / sizeof(PendingRange));
     std::int32_t left = 0;
     std::int32_t right = static_cast<std::int32_t>(n - 1);

@@ -14,8 +14,9 @@ namespace velmora {
 /// n - 1 passes; pass i finds the first of the smallest elements of a[i, n)
 /// and swaps it to position i when it is not there already.
 template <class Hooks>
-void selectionsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void selectionsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         hooks.pacePass();
         std::uint32_t m = i;
@@ -54,8 +55,9 @@ inline void insertKey(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint
 
 /// One pass pause per key; each key is inserted with gap 1.
 template <class Hooks>
-void insertionsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void insertionsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     for (std::uint32_t i = 1; i < n; ++i) {
         hooks.pacePass();
         insertKey(hooks, a, i, 1);
@@ -80,8 +82,9 @@ constexpr std::uint64_t shellStartValue(std::uint32_t n) noexcept
 
 /// Gaps 1, 5, 21, ... below n, largest first, one pass pause per gap.
 template <class Hooks>
-void shellsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void shellsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 {
+    auto&& hooks = outer.local();
     std::uint64_t value = shellStartValue(n);
     while (value != 1) {
         hooks.pacePass();

@@ -3,6 +3,7 @@
 // of engine/hooks.h. Each keeps the fixed order of counting, writing, drawing
 // and pacing, so an algorithm only says which positions it touches.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -39,6 +40,31 @@ inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position,
     hooks.countExchange();
     hooks.showWrite(position);
     hooks.paceExchange();
+}
+
+/// Policies that draw nothing count a block of writes at once (see
+/// BenchmarkHooks' countExchanges); the others see every write.
+template <class Hooks>
+concept CountsWriteBlocks = requires(Hooks& hooks, void (*write)(std::uint32_t, std::uint32_t)) {
+    hooks.countExchanges(std::uint32_t{0}, write);
+};
+
+/// Writes source[0, count) to a[position, position + count), lowest position
+/// first: what writeElement does for each element in turn, and exactly that
+/// for a policy that draws; the others copy in blocks and count them.
+template <class Hooks>
+inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t position,
+                         const std::uint32_t* __restrict source, std::uint32_t count)
+{
+    if constexpr (CountsWriteBlocks<Hooks>) {
+        hooks.countExchanges(count, [&](std::uint32_t done, std::uint32_t piece) {
+            std::copy_n(source + done, piece, a + position + done);
+        });
+    } else {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            writeElement(hooks, a, position + k, source[k]);
+        }
+    }
 }
 
 }  // namespace velmora::steps

@@ -7,6 +7,7 @@
 // BenchmarkHooks only count; AnimatedHooks also draw and pace; PlainHooks
 // do nothing at all and exist so the benchmarks can measure what counting costs.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/run_control.h"
@@ -24,29 +25,27 @@ void waitForNextStep(RunState& run);
 [[noreturn]] void throwRunAborted();
 [[noreturn]] void throwStackExhausted();
 
-/// Counting only, for the benchmark page. Counts go to local counters that the
-/// compiler can keep in registers and are published to the run state every
-/// kPublishInterval counts, where the cancel flag is tested too; once more by
-/// finish() when the algorithm returns, and by checkStack() before it gives up
-/// for lack of stack, so the final counts are exact either way. The policy has
-/// no destructor on purpose: one that published would make every count a
-/// store to memory, since the unwinding path would need the counters there.
-class BenchmarkHooks {
+class BenchmarkLoopHooks;
+
+namespace hooks_detail {
+
+/// The counting of BenchmarkHooks: local counters that the compiler can keep
+/// in registers, published to the run state every kPublishInterval counts,
+/// where the cancel flag is tested too.
+class Counting {
 public:
     /// Counts between two publications: the UI, which reads every 100 ms,
     /// lags by microseconds, and cancel is seen within as long.
     static constexpr std::uint32_t kPublishInterval = 4096;
 
-    explicit BenchmarkHooks(RunState& run) noexcept
-        : m_run(run),
+    explicit Counting(RunState& run) noexcept
+        : m_run(&run),
           m_comparisons(readCounter(run.comparisons)),
           m_exchanges(readCounter(run.exchanges))
     {
     }
-    BenchmarkHooks(const BenchmarkHooks&) = delete;
-    BenchmarkHooks& operator=(const BenchmarkHooks&) = delete;
 
-    [[nodiscard]] RunState& run() noexcept { return m_run; }
+    [[nodiscard]] RunState& run() noexcept { return *m_run; }
 
     /// Counts one comparison; call it right before the comparison.
     void countComparison()
@@ -60,21 +59,37 @@ public:
         ++m_exchanges;
         step();
     }
+    /// Counts `count` element writes that write(done, k) makes k at a time:
+    /// the pieces end where counting one by one would publish, so the counts
+    /// published and the point where a cancel is seen stay the same.
+    template <class Write>
+    void countExchanges(std::uint32_t count, Write write)
+    {
+        for (std::uint32_t done = 0; done != count;) {
+            const auto piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - done, m_untilPublish));
+            write(done, piece);
+            done += piece;
+            m_exchanges += piece;
+            m_untilPublish -= piece;
+            if (m_untilPublish == 0) [[unlikely]] {
+                publish();
+            }
+        }
+    }
     void pacePass() noexcept {}
     void showComparison(std::uint32_t, std::uint32_t) noexcept {}
     void showComparison(std::uint32_t) noexcept {}
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
 
-    /// Publishes the final counts; the variant calls it once the algorithm returns.
-    void finish() noexcept { store(); }
-    /// The recursive steps' stack check: publishes, then throws StackExhausted.
-    void checkStack()
+    /// The counting of one hot loop; this one must not count while it lives.
+    [[nodiscard]] BenchmarkLoopHooks local() noexcept;
+
+protected:
+    void store() noexcept
     {
-        if (stackNearlyExhausted()) [[unlikely]] {
-            store();
-            throwStackExhausted();
-        }
+        m_run->comparisons.store(m_comparisons, std::memory_order_relaxed);
+        m_run->exchanges.store(m_exchanges, std::memory_order_relaxed);
     }
 
 private:
@@ -90,21 +105,72 @@ private:
     {
         m_untilPublish = kPublishInterval;
         store();
-        if (m_run.cancel.requested()) [[unlikely]] {
+        if (m_run->cancel.requested()) [[unlikely]] {
             throwRunAborted();
         }
     }
-    void store() noexcept
-    {
-        m_run.comparisons.store(m_comparisons, std::memory_order_relaxed);
-        m_run.exchanges.store(m_exchanges, std::memory_order_relaxed);
-    }
 
-    RunState& m_run;
+    RunState* m_run;
     std::uint64_t m_comparisons;
     std::uint64_t m_exchanges;
-    std::uint32_t m_untilPublish = kPublishInterval;
+    // 64 bits like the counters, so that no store of a 32-bit element can
+    // alias it as far as the compiler knows.
+    std::uint64_t m_untilPublish = kPublishInterval;
 };
+
+}  // namespace hooks_detail
+
+/// Counting only, for the benchmark page. Counts are published every
+/// kPublishInterval counts; once more by finish() when the algorithm returns,
+/// and by checkStack() before it gives up for lack of stack, so the final
+/// counts are exact either way. The policy has no destructor on purpose: one
+/// that published would make every count a store to memory, since the
+/// unwinding path would need the counters there.
+///
+/// An algorithm hands the policy down by reference, so in its loops the
+/// counters are memory the compiler must keep up to date: the cold publish
+/// path calls out, and that call might read them. Hot loops therefore count
+/// through local(), a copy that lives in the loop's own frame and hands its
+/// counts back when it goes out of scope; the other policies return
+/// themselves there.
+class BenchmarkHooks : public hooks_detail::Counting {
+public:
+    explicit BenchmarkHooks(RunState& run) noexcept : Counting(run) {}
+    BenchmarkHooks(const BenchmarkHooks&) = delete;
+    BenchmarkHooks& operator=(const BenchmarkHooks&) = delete;
+
+    /// Publishes the final counts; the variant calls it once the algorithm returns.
+    void finish() noexcept { store(); }
+    /// The recursive steps' stack check: publishes, then throws StackExhausted.
+    void checkStack()
+    {
+        if (stackNearlyExhausted()) [[unlikely]] {
+            store();
+            throwStackExhausted();
+        }
+    }
+};
+
+/// BenchmarkHooks' counting inside one loop: the same counts, the same
+/// publication points. Its counts go back to the counting it was taken from
+/// at the end of the scope, also when a cancel unwinds it (that publishes
+/// nothing). A loop that calls a function with a loop of its own hands it
+/// this policy, which takes its own local() there.
+class BenchmarkLoopHooks : public hooks_detail::Counting {
+public:
+    explicit BenchmarkLoopHooks(Counting& owner) noexcept : Counting(owner), m_owner(owner) {}
+    ~BenchmarkLoopHooks() { m_owner = *this; }
+    BenchmarkLoopHooks(const BenchmarkLoopHooks&) = delete;
+    BenchmarkLoopHooks& operator=(const BenchmarkLoopHooks&) = delete;
+
+private:
+    Counting& m_owner;
+};
+
+inline BenchmarkLoopHooks hooks_detail::Counting::local() noexcept
+{
+    return BenchmarkLoopHooks(*this);
+}
 
 /// Counting, drawing and pacing, for the animation page. Every call tests the
 /// cancel flag and reads the delay settings afresh, so a change made on the
@@ -129,6 +195,8 @@ public:
     void showWrite(std::uint32_t position);
     /// Pauses after an exchange when the delay applies after each exchange.
     void paceExchange();
+    /// Hot loops use the policy itself (see BenchmarkHooks::local()).
+    AnimatedHooks& local() noexcept { return *this; }
     void finish() noexcept {}
     void checkStack() { velmora::checkStack(); }
 
@@ -161,11 +229,17 @@ public:
     [[nodiscard]] RunState& run() noexcept { return m_run; }
     void countComparison() noexcept {}
     void countExchange() noexcept {}
+    template <class Write>
+    void countExchanges(std::uint32_t count, Write write)
+    {
+        write(0, count);
+    }
     void pacePass() noexcept {}
     void showComparison(std::uint32_t, std::uint32_t) noexcept {}
     void showComparison(std::uint32_t) noexcept {}
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
+    PlainHooks& local() noexcept { return *this; }
     void finish() noexcept {}
     void checkStack() { velmora::checkStack(); }
 

@@ -26,6 +26,7 @@ public:
     void showComparison(std::uint32_t a) { add("S(" + std::to_string(a) + ")"); }
     void showWrite(std::uint32_t p) { add("W(" + std::to_string(p) + ")"); }
     void paceExchange() { add("E"); }
+    RecordingHooks& local() { return *this; }
     void finish() {}
     void checkStack() { velmora::checkStack(); }
 
