@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "algorithms/catalogue.h"
@@ -110,6 +111,49 @@ TEST(CountingHooks, BenchmarkCountsArePublishedWhileRunningAndExactAtTheEnd)
     hooks.finish();
     EXPECT_EQ(run.comparisons, BenchmarkHooks::kPublishInterval + 3);
     EXPECT_EQ(run.exchanges, 1u);
+}
+
+TEST(CountingHooks, LoopCopiesAndBlocksPublishWhereSingleCountsWould)
+{
+    constexpr std::uint32_t interval = BenchmarkHooks::kPublishInterval;
+    RunState run;
+    BenchmarkHooks hooks(run);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+    {
+        auto loop = hooks.local();
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            loop.countComparison();
+        }
+        auto inner = loop.local();
+        inner.countExchanges(2 * interval + 5, [&](std::uint32_t done, std::uint32_t piece) {
+            pieces.emplace_back(done, piece);
+            // Each piece runs before its counts are published.
+            EXPECT_EQ(run.exchanges, done < interval - 10 ? 0 : done);
+        });
+    }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{
+        {0, interval - 10}, {interval - 10, interval}, {2 * interval - 10, 15}};
+    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(run.exchanges, 2 * interval - 10);
+    // The countdown went back to the policy with the counts.
+    for (std::uint32_t i = 0; i < interval - 15; ++i) {
+        hooks.countComparison();
+    }
+    EXPECT_EQ(run.comparisons, interval - 5);
+    EXPECT_EQ(run.exchanges, 2 * interval + 5);
+}
+
+TEST(CountingHooks, CancelStopsABlockAtThePublishPoint)
+{
+    RunState run;
+    run.cancel.request();
+    BenchmarkHooks hooks(run);
+    std::uint32_t written = 0;
+    EXPECT_THROW(hooks.countExchanges(BenchmarkHooks::kPublishInterval + 100,
+                                      [&](std::uint32_t, std::uint32_t piece) { written += piece; }),
+                 RunAborted);
+    EXPECT_EQ(written, BenchmarkHooks::kPublishInterval);
+    EXPECT_EQ(run.exchanges, BenchmarkHooks::kPublishInterval);
 }
 
 int recurseCounting(BenchmarkHooks& hooks, int depth, int& deepest)
