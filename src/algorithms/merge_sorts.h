@@ -26,9 +26,13 @@ namespace merge_detail {
 /// stably into a[lo..hi]. The elements the merge steps take go to
 /// scratch[0, 1, ...]; a leftover right run already stands in place and is
 /// not touched, a leftover left run is shifted to the top of the range.
+/// Aligned so that the merge loop's place against the 64-byte fetch blocks is
+/// fixed by this code alone: left to what is linked before it, the speed of
+/// the loop moves by several percent.
 template <class Hooks>
-void mergeRuns(Hooks& outer, std::uint32_t* __restrict a, std::uint32_t* __restrict scratch, std::uint32_t lo,
-               std::uint32_t mid, std::uint32_t hi)
+[[gnu::aligned(64)]] void mergeRuns(Hooks& outer, std::uint32_t* __restrict a,
+                                    std::uint32_t* __restrict scratch, std::uint32_t lo, std::uint32_t mid,
+                                    std::uint32_t hi)
 {
     auto&& hooks = outer.local();
     std::uint32_t left = lo;
@@ -51,16 +55,15 @@ void mergeRuns(Hooks& outer, std::uint32_t* __restrict a, std::uint32_t* __restr
             bound = destination;
             break;
         }
-        steps::compare(hooks, left, right);
-        // Only a strictly smaller right element goes first: equal keys keep their order.
-        if (a[left] > a[right]) {
-            scratch[slot] = a[right++];
-        } else {
-            scratch[slot] = a[left++];
-        }
-        ++slot;
-        // The block is not on display: the write counts but is neither drawn nor paced.
-        hooks.countExchange();
+        steps::compareAndMoveAside(hooks, left, right, [&] {
+            // Only a strictly smaller right element goes first: equal keys keep their order.
+            if (a[left] > a[right]) {
+                scratch[slot] = a[right++];
+            } else {
+                scratch[slot] = a[left++];
+            }
+            ++slot;
+        });
     }
     steps::copyElements(hooks, a, lo, scratch, bound - lo);
 }
@@ -113,10 +116,9 @@ void twoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// Straight 2-Way Mergesort: passes of doubling run width from left to
 /// right; a last run without a partner stays where it stands.
 template <class Hooks>
-void straightTwoWayMergesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
-    merge_detail::withScratch(outer, n, [&](std::uint32_t* scratch) {
-        auto&& hooks = outer.local();
+    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
         // Signed 64 bits: a pass starts one before position 0, and mid + width
         // may pass 2^32 for the largest counts.
         const std::int64_t last = std::int64_t{n} - 1;
@@ -141,15 +143,15 @@ void straightTwoWayMergesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
 /// until one run covers the array. A pass compares every neighbouring pair
 /// exactly once: a run starts right behind the element that ended the last.
 template <class Hooks>
-void naturalTwoWayMergesort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
-    merge_detail::withScratch(outer, n, [&](std::uint32_t* scratch) {
-        auto&& hooks = outer.local();
+    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
         const std::uint32_t last = n - 1;
         const auto runEnd = [&](std::uint32_t start) {
+            auto&& counting = hooks.local();
             std::uint32_t end = start;
             while (end < last) {
-                steps::compare(hooks, end, end + 1);
+                steps::compare(counting, end, end + 1);
                 if (a[end + 1] < a[end]) {
                     break;
                 }

@@ -42,6 +42,23 @@ inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position,
     hooks.paceExchange();
 }
 
+/// A comparison of `first` and `second` (counted and shown) whose outcome
+/// moves one element into a block that is not on display: take() makes the
+/// test and the move, which counts one exchange but is neither drawn nor
+/// paced. Policies that draw nothing count both at once, before take().
+template <class Hooks, class Take>
+inline void compareAndMoveAside(Hooks& hooks, std::uint32_t first, std::uint32_t second, Take take)
+{
+    if constexpr (requires { hooks.countComparisonAndExchange(); }) {
+        hooks.countComparisonAndExchange();
+        take();
+    } else {
+        compare(hooks, first, second);
+        take();
+        hooks.countExchange();
+    }
+}
+
 /// Policies that draw nothing count a block of writes at once (see
 /// BenchmarkHooks' countExchanges); the others see every write.
 template <class Hooks>

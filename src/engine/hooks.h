@@ -59,6 +59,19 @@ public:
         ++m_exchanges;
         step();
     }
+    /// Counts one comparison and one exchange, publishing where the two
+    /// calls in that order would.
+    void countComparisonAndExchange()
+    {
+        if (m_untilPublish > 2) [[likely]] {
+            m_untilPublish -= 2;
+            ++m_comparisons;
+            ++m_exchanges;
+        } else {
+            countComparison();
+            countExchange();
+        }
+    }
     /// Counts `count` element writes that write(done, k) makes k at a time:
     /// the pieces end where counting one by one would publish, so the counts
     /// published and the point where a cancel is seen stay the same.
@@ -229,6 +242,7 @@ public:
     [[nodiscard]] RunState& run() noexcept { return m_run; }
     void countComparison() noexcept {}
     void countExchange() noexcept {}
+    void countComparisonAndExchange() noexcept {}
     template <class Write>
     void countExchanges(std::uint32_t count, Write write)
     {

@@ -143,6 +143,25 @@ TEST(CountingHooks, LoopCopiesAndBlocksPublishWhereSingleCountsWould)
     EXPECT_EQ(run.exchanges, 2 * interval + 5);
 }
 
+TEST(CountingHooks, AComparisonAndExchangeTogetherPublishWhereTheTwoCountsWould)
+{
+    constexpr std::uint32_t interval = BenchmarkHooks::kPublishInterval;
+    RunState run;
+    BenchmarkHooks hooks(run);
+    for (std::uint32_t i = 0; i < interval - 1; ++i) {
+        hooks.countComparison();
+    }
+    // The comparison reaches the publication point, the exchange is past it.
+    hooks.countComparisonAndExchange();
+    EXPECT_EQ(run.comparisons, interval);
+    EXPECT_EQ(run.exchanges, 0u);
+    for (std::uint32_t i = 0; i < interval / 2; ++i) {
+        hooks.countComparisonAndExchange();
+    }
+    EXPECT_EQ(run.comparisons, interval + interval / 2);
+    EXPECT_EQ(run.exchanges, interval / 2);
+}
+
 TEST(CountingHooks, CancelStopsABlockAtThePublishPoint)
 {
     RunState run;
