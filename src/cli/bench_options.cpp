@@ -119,14 +119,14 @@ struct RawOptions {
     bool noHeader = false, verify = false, help = false, version = false;
 };
 
-struct OptionSpec {
+struct OptionForm {
     std::string_view longName;
     char shortName;
     std::optional<std::string> RawOptions::*value;
     bool RawOptions::*flag;
 };
 
-constexpr std::array<OptionSpec, 11> kOptionSpecs{{
+constexpr std::array<OptionForm, 11> kOptionForms{{
     {"algorithms", 'a', &RawOptions::algorithms, nullptr},
     {"elements", 'n', &RawOptions::elements, nullptr},
     {"presorting", 'p', &RawOptions::presorting, nullptr},
@@ -140,7 +140,7 @@ constexpr std::array<OptionSpec, 11> kOptionSpecs{{
     {"version", 'V', nullptr, &RawOptions::version},
 }};
 
-const OptionSpec* findOption(std::string_view argument, std::optional<std::string>& inlineValue)
+const OptionForm* findOption(std::string_view argument, std::optional<std::string>& inlineValue)
 {
     std::string_view name;
     if (argument.starts_with("--")) {
@@ -149,9 +149,9 @@ const OptionSpec* findOption(std::string_view argument, std::optional<std::strin
             inlineValue = std::string(name.substr(eq + 1));
             name = name.substr(0, eq);
         }
-        for (const OptionSpec& spec : kOptionSpecs) {
-            if (!spec.longName.empty() && spec.longName == name) {
-                return &spec;
+        for (const OptionForm& form : kOptionForms) {
+            if (!form.longName.empty() && form.longName == name) {
+                return &form;
             }
         }
         return nullptr;
@@ -160,9 +160,9 @@ const OptionSpec* findOption(std::string_view argument, std::optional<std::strin
         if (argument.size() > 2) {
             inlineValue = std::string(argument.substr(2));
         }
-        for (const OptionSpec& spec : kOptionSpecs) {
-            if (spec.shortName != 0 && spec.shortName == argument[1]) {
-                return &spec;
+        for (const OptionForm& form : kOptionForms) {
+            if (form.shortName != 0 && form.shortName == argument[1]) {
+                return &form;
             }
         }
     }
@@ -180,27 +180,27 @@ bool collect(int argc, char** argv, RawOptions& raw, std::string& error)
             return false;
         }
         std::optional<std::string> inlineValue;
-        const OptionSpec* spec = findOption(argument, inlineValue);
-        if (spec == nullptr) {
+        const OptionForm* form = findOption(argument, inlineValue);
+        if (form == nullptr) {
             error = "unrecognized option '" + std::string(argument) + "'; see --help";
             return false;
         }
-        if (spec->flag != nullptr) {
+        if (form->flag != nullptr) {
             if (inlineValue) {
-                error = "option '--" + std::string(spec->longName) + "' takes no value";
+                error = "option '--" + std::string(form->longName) + "' takes no value";
                 return false;
             }
-            raw.*(spec->flag) = true;
+            raw.*(form->flag) = true;
             continue;
         }
         if (!inlineValue) {
             if (i + 1 >= argc) {
-                error = "option '--" + std::string(spec->longName) + "' needs a value; see --help";
+                error = "option '--" + std::string(form->longName) + "' needs a value; see --help";
                 return false;
             }
             inlineValue = argv[++i];
         }
-        raw.*(spec->value) = *inlineValue;
+        raw.*(form->value) = *inlineValue;
     }
     return true;
 }
