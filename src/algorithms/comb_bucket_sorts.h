@@ -64,9 +64,10 @@ inline constexpr std::uint32_t kBuckets = 256;
 /// its end. Every placement counts one exchange; only placements into the
 /// array (`intoArray`) are drawn and paced.
 template <bool intoArray, class Hooks>
-void distributeByByte(Hooks& hooks, const std::uint32_t* __restrict source,
+void distributeByByte(Hooks& outer, const std::uint32_t* __restrict source,
                       std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift)
 {
+    auto&& hooks = outer.local();
     std::uint32_t ends[kBuckets] = {};
     for (std::uint32_t k = 0; k < n; ++k) {
         ++ends[(source[k] >> shift) & (kBuckets - 1)];
@@ -94,13 +95,12 @@ void distributeByByte(Hooks& hooks, const std::uint32_t* __restrict source,
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted.
 template <class Hooks>
-void bucketsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
-    const ScratchBlock block(outer.run(), std::uint64_t{n} * sizeof(std::uint32_t));
+    const ScratchBlock block(hooks.run(), std::uint64_t{n} * sizeof(std::uint32_t));
     if (!block) {
         return;
     }
-    auto&& hooks = outer.local();
     std::uint32_t* const buffer = block.as<std::uint32_t>();
     bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 0);
     bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 8);
