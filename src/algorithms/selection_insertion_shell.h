@@ -20,10 +20,15 @@ void selectionsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         hooks.pacePass();
         std::uint32_t m = i;
+        // The scan writes nothing, so the minimum's value can stay at hand:
+        // reading a[m] afresh would make every step wait for the load that
+        // the previous step's choice of m selects.
+        std::uint32_t minimum = a[m];
         for (std::uint32_t j = i + 1; j < n; ++j) {
             steps::compare(hooks, j, m);
-            if (a[m] > a[j]) {
+            if (minimum > a[j]) {
                 m = j;
+                minimum = a[j];
             }
         }
         if (m != i) {
