@@ -10,6 +10,11 @@ int main(int argc, char** argv)
 {
     // The program reads no command line: Qt gets only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
+    // The window places itself and keeps a fixed frame: an X11 display (or
+    // XWayland) unless the user names another platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));

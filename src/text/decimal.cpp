@@ -1,6 +1,8 @@
 #include "text/decimal.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 
 namespace velmora {
@@ -11,16 +13,18 @@ namespace {
 constexpr std::size_t kMaxFieldCharacters = 10;
 constexpr std::uint64_t kMaxFieldValue = 4294967295u;
 
-/// Digits of `value`, lowest first by repeated division, then reversed.
-std::string digitsOf(std::uint64_t value)
+/// Room for any 64-bit integer in decimal: 20 digits and a sign.
+constexpr std::size_t kMaxDecimalCharacters = 21;
+
+/// Decimal digits of `value`, a minus sign first for a negative one. Written
+/// into a buffer and copied once: building the text by prepending a sign to
+/// a string made GCC 12 see an overlapping copy that cannot happen.
+template <class Integer>
+std::string decimalOf(Integer value)
 {
-    std::string digits;
-    do {
-        digits.push_back(static_cast<char>('0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    std::reverse(digits.begin(), digits.end());
-    return digits;
+    std::array<char, kMaxDecimalCharacters> buffer{};
+    const std::to_chars_result end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), end.ptr};
 }
 
 /// Characters, not bytes: a typed "ä" is one character of the field.
@@ -34,21 +38,17 @@ std::size_t characterCount(std::string_view utf8)
 
 std::string formatCounter(std::uint64_t value)
 {
-    return digitsOf(value);
+    return decimalOf(value);
 }
 
 std::string formatSigned(std::int32_t value)
 {
-    if (value >= 0) {
-        return digitsOf(static_cast<std::uint64_t>(value));
-    }
-    // The magnitude in 64 bits, so that the most negative value has one too.
-    return "-" + digitsOf(static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)));
+    return decimalOf(value);
 }
 
 std::string formatUnsigned(std::uint64_t value)
 {
-    return digitsOf(value);
+    return decimalOf(value);
 }
 
 std::uint64_t parseDigits(std::string_view digits)

@@ -1,0 +1,21 @@
+# Compiles one help project with chmcmd, run as
+#   cmake -DCHMCMD=... -DPROJECT_FILE=<x.hhp> -DOUTPUT=<x.chm> -P CompileHelp.cmake
+# in the folder the document is written to. chmcmd prints a banner and its
+# notes on every run: they are kept back unless the compile fails. A project
+# whose index comes out empty fails the build (chmcmd itself accepts it:
+# a comment before <html> in the .hhk is enough to lose every entry).
+execute_process(
+  COMMAND ${CHMCMD} --no-html-scan --verbosity 0 ${PROJECT_FILE}
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "chmcmd failed on ${PROJECT_FILE}:\n${output}")
+endif()
+string(REGEX MATCH "Index items: *([0-9]+)" index_note "${output}")
+if(NOT index_note OR CMAKE_MATCH_1 EQUAL 0)
+  # Removed, so that the next build tries again rather than keeping it.
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "${PROJECT_FILE}: the help index has no entries:\n${output}")
+endif()
