@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/data_generation.h"
@@ -158,6 +159,23 @@ std::vector<std::uint32_t> referenceRandom(std::uint32_t seed, std::uint32_t n, 
         data[p - 1] = state % size;
     }
     return data;
+}
+
+TEST(PlainFill, IsTheSerialFillStepForStep)
+{
+    RandomGenerator random;
+    // The benchmark page's range, and a narrow one that takes remainders.
+    for (const auto& [low, size] : {std::pair{0u, 4294967295u}, std::pair{7u, 1000u}}) {
+        const std::uint32_t n = 100'003;
+        std::vector<std::uint32_t> data(n);
+        fillRandom(random, 4000000000u, data.data(), n, low, low + size - 1, false);
+        const std::vector<std::uint32_t> reference = referenceRandom(4000000000u, n, size);
+        for (std::uint32_t p = 0; p < n; ++p) {
+            ASSERT_EQ(data[p], low + reference[p]) << "position " << p << " size " << size;
+        }
+        EXPECT_EQ(random.draws, n);
+        EXPECT_EQ(random.state, jumpAhead(4000000000u, n));
+    }
 }
 
 bool isPrime(std::uint32_t n)
