@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
     // The windows are laid out in dialog units of a small dialog font; the
     // desktop's larger default would cut their texts short.
     QFont font = QApplication::font();
