@@ -54,6 +54,8 @@ void resetRunStart(RunState& run)
     run.comparisons.store(0, std::memory_order_relaxed);
     run.exchanges.store(0, std::memory_order_relaxed);
     run.elapsedMs = 0;
+    run.elapsedNs = 0;
+    run.minorFaults = 0;
     run.paceReference = 0;
     run.memoryBytes = 0;
     run.scratch = nullptr;

@@ -103,6 +103,10 @@ struct RunState {
     std::uint32_t seed = 0;
     std::uint32_t paceReference = 0;
     std::uint32_t elapsedMs = 0;
+    /// The same timed region on the monotonic clock, in nanoseconds.
+    std::uint64_t elapsedNs = 0;
+    /// Minor page faults the worker thread took in the timed region.
+    std::uint64_t minorFaults = 0;
     std::atomic<std::uint64_t> comparisons{0};
     std::atomic<std::uint64_t> exchanges{0};
     /// Bytes of scratch the run's algorithm asked for; 64 bits so that 4n

@@ -1,6 +1,9 @@
 #include "engine/worker.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <span>
 #include <string>
@@ -166,6 +169,15 @@ void* workerEntry(void* argument)
     return nullptr;
 }
 
+/// Minor page faults of the calling thread so far: the first touches of
+/// fresh pages (scratch blocks) inside the timed region.
+std::uint64_t threadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<std::uint64_t>(usage.ru_minflt);
+}
+
 const char* presortingText(Presorting presorting)
 {
     switch (presorting) {
@@ -237,6 +249,8 @@ void timedRun(RunState& run, SortVariant variant)
     throwIfCancelled(run);
     host.startCounterTimer();
 
+    const std::uint64_t faultsBefore = threadMinorFaults();
+    const auto startNs = std::chrono::steady_clock::now();
     const std::uint32_t start = run.clock->now();
     run.paceReference = start;
     if (variant != nullptr) {
@@ -249,6 +263,9 @@ void timedRun(RunState& run, SortVariant variant)
         }
     }
     run.elapsedMs = run.clock->now() - start;
+    run.elapsedNs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - startNs).count());
+    run.minorFaults = threadMinorFaults() - faultsBefore;
 
     throwIfCancelled(run);
     host.stopCounterTimer();

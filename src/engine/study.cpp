@@ -1,0 +1,258 @@
+#include "engine/study.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace velmora::study {
+
+namespace {
+
+/// The median of values that may be reordered; 0 for none.
+double medianOf(std::vector<double>& values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
+    const double upper = values[middle];
+    if (values.size() % 2 != 0) {
+        return upper;
+    }
+    const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+    return (lower + upper) / 2;
+}
+
+}  // namespace
+
+double growthSteps(CountGrowth growth, double elements)
+{
+    switch (growth) {
+    case CountGrowth::Linear: return elements;
+    case CountGrowth::NLogN: return elements * std::max(1.0, std::log2(elements));
+    case CountGrowth::ThreeHalves: return elements * std::sqrt(elements);
+    case CountGrowth::Quadratic: break;
+    }
+    return elements * elements;
+}
+
+std::vector<std::uint32_t> powerOfTwoSizes(unsigned fromExponent, unsigned toExponent)
+{
+    std::vector<std::uint32_t> sizes;
+    for (unsigned e = fromExponent; e <= toExponent && e < 32; ++e) {
+        sizes.push_back(std::uint32_t{1} << e);
+    }
+    return sizes;
+}
+
+std::vector<std::uint32_t> decadeSizes(std::uint32_t from, std::uint32_t to, unsigned perDecade)
+{
+    std::vector<std::uint32_t> sizes;
+    if (from == 0 || from > to || perDecade == 0) {
+        return sizes;
+    }
+    // Each size from the start and its own step count, so rounding never
+    // accumulates; a small tolerance keeps "to" when it lies on the grid.
+    for (unsigned k = 0;; ++k) {
+        const double exact = from * std::pow(10.0, static_cast<double>(k) / perDecade);
+        if (exact > to * (1 + 1e-9)) {
+            break;
+        }
+        const auto size = static_cast<std::uint32_t>(std::min<double>(std::llround(exact), to));
+        if (sizes.empty() || sizes.back() != size) {
+            sizes.push_back(size);
+        }
+    }
+    return sizes;
+}
+
+std::vector<PlannedRun> planRuns(const PlanSettings& settings)
+{
+    std::vector<std::uint32_t> sizes = settings.sizes;
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    std::vector<PlannedRun> runs;
+    for (const std::uint32_t elements : sizes) {
+        for (const std::size_t algorithm : settings.algorithms) {
+            for (const std::uint32_t seed : settings.seeds) {
+                for (std::uint32_t w = 0; w < settings.warmup; ++w) {
+                    runs.push_back({algorithm, elements, seed, w, true});
+                }
+                for (std::uint32_t r = 0; r < settings.repeat; ++r) {
+                    runs.push_back({algorithm, elements, seed, r, false});
+                }
+            }
+        }
+    }
+    return runs;
+}
+
+Statistics describe(std::span<const double> values)
+{
+    Statistics stats;
+    stats.count = values.size();
+    if (values.empty()) {
+        return stats;
+    }
+    std::vector<double> sorted(values.begin(), values.end());
+    stats.median = medianOf(sorted);
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    stats.minimum = *low;
+    stats.maximum = *high;
+    std::vector<double> deviations;
+    deviations.reserve(values.size());
+    for (const double v : values) {
+        deviations.push_back(std::abs(v - stats.median));
+    }
+    stats.mad = medianOf(deviations);
+    return stats;
+}
+
+std::vector<SizeSummary> summarize(std::span<const RunRecord> records)
+{
+    struct Group {
+        std::vector<double> times, comparisons, exchanges;
+        std::size_t runs = 0, failed = 0;
+    };
+    std::vector<std::pair<std::size_t, std::uint32_t>> order;
+    std::map<std::pair<std::size_t, std::uint32_t>, Group> groups;
+    for (const RunRecord& record : records) {
+        const std::pair key{record.algorithm, record.elements};
+        const auto [at, added] = groups.try_emplace(key);
+        if (added) {
+            order.push_back(key);
+        }
+        Group& group = at->second;
+        ++group.runs;
+        if (record.failed) {
+            ++group.failed;
+            continue;
+        }
+        group.times.push_back(record.preciseMs());
+        group.comparisons.push_back(static_cast<double>(record.comparisons));
+        group.exchanges.push_back(static_cast<double>(record.exchanges));
+    }
+    std::vector<SizeSummary> summaries;
+    for (const auto& key : order) {
+        Group& group = groups[key];
+        SizeSummary summary;
+        summary.algorithm = key.first;
+        summary.elements = key.second;
+        summary.timeMs = describe(group.times);
+        summary.comparisons = medianOf(group.comparisons);
+        summary.exchanges = medianOf(group.exchanges);
+        summary.runs = group.runs;
+        summary.failedRuns = group.failed;
+        summaries.push_back(summary);
+    }
+    return summaries;
+}
+
+double GrowthFit::predictMs(double elements) const
+{
+    return coefficientMs * std::pow(elements, exponent);
+}
+
+GrowthFit fitGrowth(std::span<const SizePoint> points)
+{
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    std::size_t used = 0;
+    double firstX = 0;
+    bool distinct = false;
+    for (const SizePoint& p : points) {
+        if (p.medianMs < kMinFitMs || p.elements <= 0) {
+            continue;
+        }
+        const double x = std::log(p.elements);
+        const double y = std::log(p.medianMs);
+        if (used == 0) {
+            firstX = x;
+        } else if (x != firstX) {
+            distinct = true;
+        }
+        sumX += x;
+        sumY += y;
+        sumXX += x * x;
+        sumXY += x * y;
+        ++used;
+    }
+    GrowthFit fit;
+    fit.points = used;
+    if (!distinct) {
+        return fit;
+    }
+    const double n = static_cast<double>(used);
+    fit.exponent = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    fit.coefficientMs = std::exp((sumY - fit.exponent * sumX) / n);
+    fit.fitted = true;
+    return fit;
+}
+
+std::vector<SizePoint> sizePoints(std::span<const SizeSummary> summaries, std::size_t algorithm)
+{
+    std::vector<SizePoint> points;
+    for (const SizeSummary& s : summaries) {
+        if (s.algorithm == algorithm && s.timeMs.count > 0) {
+            points.push_back({static_cast<double>(s.elements), s.timeMs.median});
+        }
+    }
+    std::sort(points.begin(), points.end(),
+              [](const SizePoint& a, const SizePoint& b) { return a.elements < b.elements; });
+    return points;
+}
+
+GrowthSummary summarizeGrowth(std::span<const SizeSummary> summaries, std::size_t algorithm)
+{
+    GrowthSummary growth;
+    growth.algorithm = algorithm;
+    const SizeSummary* largest = nullptr;
+    for (const SizeSummary& s : summaries) {
+        if (s.algorithm != algorithm || s.timeMs.count == 0) {
+            continue;
+        }
+        ++growth.sizes;
+        if (largest == nullptr || s.elements > largest->elements) {
+            largest = &s;
+        }
+    }
+    const std::vector<SizePoint> points = sizePoints(summaries, algorithm);
+    growth.fit = fitGrowth(points);
+    if (largest != nullptr) {
+        const double n = largest->elements;
+        growth.largestElements = largest->elements;
+        growth.comparisonsPerNLogN = n > 1 ? largest->comparisons / (n * std::log2(n)) : 0;
+        growth.comparisonsPerNSquared = largest->comparisons / (n * n);
+    }
+    return growth;
+}
+
+double predictRunMs(std::span<const SizePoint> sizesSoFar, CountGrowth growth, double elements)
+{
+    const GrowthFit fit = fitGrowth(sizesSoFar);
+    if (fit.fitted) {
+        return fit.predictMs(elements);
+    }
+    const SizePoint* largest = nullptr;
+    for (const SizePoint& p : sizesSoFar) {
+        if (p.elements > 0 && (largest == nullptr || p.elements > largest->elements)) {
+            largest = &p;
+        }
+    }
+    if (largest != nullptr) {
+        return largest->medianMs * growthSteps(growth, elements) / growthSteps(growth, largest->elements);
+    }
+    return growthSteps(growth, elements) * kAssumedNsPerStep / 1e6;
+}
+
+GuardDecision guardRun(std::span<const SizePoint> sizesSoFar, CountGrowth growth, double elements,
+                       std::optional<double> maxMs)
+{
+    GuardDecision decision;
+    decision.predictedMs = predictRunMs(sizesSoFar, growth, elements);
+    decision.skip = maxMs.has_value() && decision.predictedMs > *maxMs;
+    return decision;
+}
+
+}  // namespace velmora::study

@@ -1,0 +1,194 @@
+#pragma once
+// The growth study: how time and counts grow with n. A plan of runs over
+// sizes, seeds and repetitions; the record of one finished run; the
+// statistics of the runs of one (algorithm, size); the fit of time against n
+// on log-log axes; and the time guard's prediction of the next run. Shared by
+// velmora-bench and the desktop program's size series, so that a fit or a
+// skip rule is written once. Plain data in, plain data out: no run, no clock.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace velmora::study {
+
+/// How an algorithm's comparisons grow with n: the textbook class, used to
+/// predict a run before two sizes of it have been measured.
+enum class CountGrowth : std::uint8_t { Linear, NLogN, ThreeHalves, Quadratic };
+
+/// The steps the class predicts for n elements: n, n·log2 n, n^1.5 or n².
+double growthSteps(CountGrowth growth, double elements);
+
+// ---- sizes ---------------------------------------------------------------
+
+/// Every power of two from 2^fromExponent to 2^toExponent; empty when from > to.
+std::vector<std::uint32_t> powerOfTwoSizes(unsigned fromExponent, unsigned toExponent);
+
+/// `perDecade` sizes in every decade from `from` to `to` (both included when
+/// they lie on the grid): from·10^(k/perDecade), rounded to whole elements,
+/// without repeats. Empty when from > to or perDecade is 0.
+std::vector<std::uint32_t> decadeSizes(std::uint32_t from, std::uint32_t to, unsigned perDecade);
+
+// ---- the plan ------------------------------------------------------------
+
+struct PlanSettings {
+    /// Catalogue indexes, in the order their runs come within a size.
+    std::vector<std::size_t> algorithms;
+    /// Element counts, in any order; the plan runs them smallest first.
+    std::vector<std::uint32_t> sizes;
+    /// One data set per seed.
+    std::vector<std::uint32_t> seeds;
+    /// Timed runs per (algorithm, size, seed), all on the same data.
+    std::uint32_t repeat = 1;
+    /// Untimed runs before the timed ones of each (algorithm, size, seed).
+    std::uint32_t warmup = 0;
+};
+
+/// One run of the plan.
+struct PlannedRun {
+    std::size_t algorithm = 0;
+    std::uint32_t elements = 0;
+    std::uint32_t seed = 0;
+    /// 0 to repeat - 1 for timed runs; 0 to warmup - 1 for warm-ups.
+    std::uint32_t repetition = 0;
+    /// A warm-up: run, but not recorded.
+    bool warmup = false;
+};
+
+/// The runs in the order they happen: sizes ascending (repeats dropped), then
+/// the algorithms as given, then the seeds, then warm-ups and repetitions.
+/// All runs of one (algorithm, size) are adjacent, so the time guard can
+/// decide for them together.
+std::vector<PlannedRun> planRuns(const PlanSettings& settings);
+
+// ---- records and statistics ----------------------------------------------
+
+/// One finished timed run. Everything but `algorithm`, `elements` and a time
+/// may stay zero when the caller does not have it (a row of the results list).
+struct RunRecord {
+    std::size_t algorithm = 0;
+    std::uint32_t elements = 0;
+    std::uint32_t seed = 0;
+    std::uint32_t repetition = 0;
+    Presorting presorting = Presorting::Unsorted;
+    std::uint64_t comparisons = 0;
+    std::uint64_t exchanges = 0;
+    std::uint64_t memoryBytes = 0;
+    /// The results list's millisecond column (tick count).
+    std::uint32_t timeMs = 0;
+    /// The same run on the monotonic nanosecond clock; 0 when unknown.
+    std::uint64_t timeNs = 0;
+    /// Minor page faults of the worker thread during the sort.
+    std::uint64_t minorFaults = 0;
+    /// Ended with an error (out of scratch or stack): its row is marked "! ".
+    bool failed = false;
+
+    /// The time the statistics use: nanoseconds when known, else the ms column.
+    [[nodiscard]] double preciseMs() const
+    {
+        return timeNs != 0 ? static_cast<double>(timeNs) / 1e6 : static_cast<double>(timeMs);
+    }
+};
+
+/// Median, extremes and median absolute deviation of a set of values.
+struct Statistics {
+    std::size_t count = 0;
+    double median = 0;
+    double minimum = 0;
+    double maximum = 0;
+    /// Median of |value - median|: the spread that one outlier cannot move.
+    double mad = 0;
+};
+
+/// The statistics of `values`; all zero (count 0) when there are none.
+Statistics describe(std::span<const double> values);
+
+/// What the runs of one (algorithm, size) came to.
+struct SizeSummary {
+    std::size_t algorithm = 0;
+    std::uint32_t elements = 0;
+    /// Over the clean runs' preciseMs().
+    Statistics timeMs;
+    /// Medians over the clean runs (counts differ between seeds).
+    double comparisons = 0;
+    double exchanges = 0;
+    /// Runs recorded, and how many of them failed.
+    std::size_t runs = 0;
+    std::size_t failedRuns = 0;
+};
+
+/// One summary per (algorithm, size), in the order each first appears in
+/// `records`.
+std::vector<SizeSummary> summarize(std::span<const RunRecord> records);
+
+// ---- the growth fit --------------------------------------------------------
+
+/// One point of a fit: a size and the median time of its runs.
+struct SizePoint {
+    double elements = 0;
+    double medianMs = 0;
+};
+
+/// Sizes whose median is below this are left out of a fit: at such times the
+/// clock's resolution and the noise of the system outweigh the algorithm.
+inline constexpr double kMinFitMs = 1.0;
+
+/// time ≈ coefficientMs · n^exponent, from least squares on log-log axes.
+struct GrowthFit {
+    /// False when fewer than two distinct sizes reach kMinFitMs ("too fast to fit").
+    bool fitted = false;
+    double exponent = 0;
+    double coefficientMs = 0;
+    /// Sizes that went into the fit.
+    std::size_t points = 0;
+
+    [[nodiscard]] double predictMs(double elements) const;
+};
+
+/// The fit over the points whose median reaches kMinFitMs.
+GrowthFit fitGrowth(std::span<const SizePoint> points);
+
+/// The points of one algorithm's summaries (clean runs only), sizes ascending.
+std::vector<SizePoint> sizePoints(std::span<const SizeSummary> summaries, std::size_t algorithm);
+
+/// Per algorithm: the fit and the counts against the textbook forms at the
+/// largest size.
+struct GrowthSummary {
+    std::size_t algorithm = 0;
+    std::size_t sizes = 0;
+    GrowthFit fit;
+    std::uint32_t largestElements = 0;
+    /// comparisons / (n·log2 n) and comparisons / n² at the largest size;
+    /// the first is 0 for n = 1.
+    double comparisonsPerNLogN = 0;
+    double comparisonsPerNSquared = 0;
+};
+
+/// The growth of `algorithm` over its summaries; sizes 0 when it has none.
+GrowthSummary summarizeGrowth(std::span<const SizeSummary> summaries, std::size_t algorithm);
+
+// ---- the time guard ----------------------------------------------------------
+
+/// Time assumed per step of the count class before any size is measured.
+inline constexpr double kAssumedNsPerStep = 1.0;
+
+/// The predicted time of one run of n elements: from the fit of the sizes so
+/// far when there is one; else scaled by the count class from the largest
+/// size measured; else the count class at kAssumedNsPerStep.
+double predictRunMs(std::span<const SizePoint> sizesSoFar, CountGrowth growth, double elements);
+
+/// Whether the runs of the next (algorithm, size) are skipped, and why.
+struct GuardDecision {
+    bool skip = false;
+    double predictedMs = 0;
+};
+
+/// Skips a size whose predicted run exceeds `maxMs` (no limit when absent).
+GuardDecision guardRun(std::span<const SizePoint> sizesSoFar, CountGrowth growth, double elements,
+                       std::optional<double> maxMs);
+
+}  // namespace velmora::study
