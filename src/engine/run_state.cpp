@@ -23,7 +23,15 @@ void CancelToken::reset()
 bool CancelToken::sleepFor(std::uint32_t ms)
 {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return requested(); });
+    const std::uint32_t interrupts = m_interrupts;
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms),
+                    [&] { return requested() || m_interrupts != interrupts; });
+    return !requested();
+}
+
+void CancelToken::interruptSleep()
+{
+    notify([this] { ++m_interrupts; });
 }
 
 std::uint32_t tickCount()
@@ -60,6 +68,7 @@ void resetRunStart(RunState& run)
     run.memoryBytes = 0;
     run.scratch = nullptr;
     run.error = RunError::None;
+    run.gate.reset();
 }
 
 void resetRunEnd(RunState& run)
@@ -67,6 +76,7 @@ void resetRunEnd(RunState& run)
     run.running.store(false, std::memory_order_relaxed);
     run.scratch = nullptr;
     run.error = RunError::None;
+    run.gate.reset();
 }
 
 }  // namespace velmora

@@ -9,6 +9,8 @@
 
 #include <pthread.h>
 
+#include "engine/step_gate.h"
+
 namespace velmora {
 
 /// How the next generated data are arranged; the values are combo indexes.
@@ -36,8 +38,12 @@ public:
     /// Clears the flag for the next run; only while no worker runs.
     void reset();
     [[nodiscard]] bool requested() const noexcept { return m_flag.load(std::memory_order_relaxed); }
-    /// Sleeps up to `ms` milliseconds; returns early (false) when cancel is requested.
+    /// Sleeps up to `ms` milliseconds; returns early (false) when cancel is
+    /// requested, and early (true) when interruptSleep() is called meanwhile.
     bool sleepFor(std::uint32_t ms);
+    /// Ends a sleepFor in progress without cancelling: pausing a run must not
+    /// wait out a long delay first.
+    void interruptSleep();
     /// Waits until `done()` holds (true) or cancel is requested (false).
     /// `done` is evaluated under the token's lock; whoever makes it true
     /// calls notify() afterwards.
@@ -63,6 +69,7 @@ private:
     std::atomic<bool> m_flag{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::uint32_t m_interrupts = 0;  // guarded by m_mutex
 };
 
 /// The millisecond tick count and the pacing sleep, replaceable in tests.
@@ -124,6 +131,8 @@ struct RunState {
     std::array<std::uint32_t, kAnimationCapacity> animationData{};
 
     CancelToken cancel;
+    /// Pause and single step of an animated run; waits on `cancel`'s lock.
+    StepGate gate{cancel};
     Clock* clock = &systemClock();
     /// The page of the run in progress (set by startRun).
     class RunHost* host = nullptr;

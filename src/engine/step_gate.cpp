@@ -1,0 +1,52 @@
+#include "engine/step_gate.h"
+
+#include "engine/run_state.h"
+
+namespace velmora {
+
+void StepGate::pause()
+{
+    m_wake.notify([this] {
+        m_closed.store(true, std::memory_order_relaxed);
+        m_steps = 0;
+    });
+    m_wake.interruptSleep();
+}
+
+void StepGate::resume()
+{
+    reset();
+}
+
+void StepGate::step()
+{
+    m_wake.notify([this] {
+        if (closed()) {
+            ++m_steps;
+        }
+    });
+}
+
+void StepGate::reset()
+{
+    m_wake.notify([this] {
+        m_closed.store(false, std::memory_order_relaxed);
+        m_steps = 0;
+    });
+}
+
+bool StepGate::pass()
+{
+    return m_wake.waitUntil([this] {
+        if (!closed()) {
+            return true;
+        }
+        if (m_steps == 0) {
+            return false;
+        }
+        --m_steps;  // under the lock, and only on the evaluation that ends the wait
+        return true;
+    });
+}
+
+}  // namespace velmora
