@@ -95,6 +95,15 @@ public:
     virtual void drawElement(std::uint32_t position, bool highlighted) = 0;
 };
 
+/// What the animation hooks sound on; the audio output implements it.
+class ToneSink {
+public:
+    virtual ~ToneSink() = default;
+    /// Sounds `value`, an element just compared or written, of an array that
+    /// holds the values 0..count - 1. Called on the worker; must not block.
+    virtual void playTone(std::uint32_t value, std::uint32_t count) = 0;
+};
+
 struct RunState {
     /// True from the start reset of a run to its end reset; the worker sets
     /// it again before each benchmark algorithm while the UI reads it.
@@ -137,6 +146,9 @@ struct RunState {
     /// The page of the run in progress (set by startRun).
     class RunHost* host = nullptr;
     DisplaySink* display = nullptr;
+    /// Where an animated run's comparisons and writes sound; none while the
+    /// sound is off. The page switches it at any time, also during a run.
+    std::atomic<ToneSink*> sound{nullptr};
 
     [[nodiscard]] bool dataIsAnimationData() const noexcept { return data == animationData.data(); }
 };
