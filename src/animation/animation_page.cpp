@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <algorithm>
 
 #include "algorithms/catalogue.h"
@@ -20,14 +19,6 @@
 namespace velmora {
 
 namespace {
-
-/// Right edges of the first two status bar parts, in pixels; the third
-/// part reaches to the page's right end.
-constexpr int kStatusPart0Right = 170;
-constexpr int kStatusPart1Right = 340;
-/// Height of a closed combo box or a push button, in dialog units.
-constexpr int kControlHeightDlu = 13;
-constexpr int kLabelHeightDlu = 10;
 
 using platform::qString;
 using platform::qText;
@@ -52,11 +43,9 @@ void setFittingText(QLabel* label, const QString& text)
 
 }  // namespace
 
-AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), m_run(run)
+AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), PageRunHost(*this, run)
 {
     setObjectName(QStringLiteral("AnimationPage"));
-    setFixedSize(platform::dluSize(359, 201));
-
     createControls();
 
     m_algorithm->clear();
@@ -87,9 +76,6 @@ AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), 
     // The first data appear with the display's first paint.
     m_run.data = m_run.animationData.data();
     generateData(m_run);
-
-    m_counterTimer.setInterval(100);
-    connect(&m_counterTimer, &QTimer::timeout, this, &AnimationPage::refreshCounters);
     connectCommands();
 }
 
@@ -103,67 +89,28 @@ AnimationPage::~AnimationPage()
 
 void AnimationPage::createControls()
 {
-    const auto label = [this](const char* name, int x, int y) {
-        auto* widget = new QLabel(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(platform::dluRect(x, y, 111, kLabelHeightDlu));
-        return widget;
-    };
-    const auto combo = [this](const char* name, int x, int y, int width) {
-        auto* widget = new QComboBox(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(platform::dluRect(x, y, width, kControlHeightDlu));
-        return widget;
-    };
-    const auto button = [this](const char* name, int x, int y) {
-        auto* widget = new QPushButton(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(platform::dluRect(x, y, 53, kControlHeightDlu));
-        return widget;
-    };
+    platform::createControls(*this, platform::kAnimationPageTemplate,
+                             [this](const platform::ControlTemplate& control, QWidget&) {
+                                 const QRect rect = platform::dluRect(control.x, control.y, control.width, control.height);
+                                 m_display = new BarDisplay(m_run, rect.size(), this);
+                                 return m_display;
+                             });
+    attachRunControls(platform::kAnimationPageTemplate, "B_START");
 
-    m_algorithmLabel = label("S_ALGORITHM", 8, 7);
-    m_algorithm = combo("CB_ALGORITHM", 124, 4, 107);
-    m_presortingLabel = label("S_DATA2", 8, 23);
-    m_presorting = combo("CB_DATA", 124, 20, 107);
-    m_generate = button("B_GENERATE", 234, 20);
-    m_seedLabel = label("S_INITVALUE", 8, 39);
-    m_seed = combo("CB_INITVALUE", 124, 36, 107);
-    m_elementsLabel = label("S_ELEMENTS2", 8, 55);
-    m_elements = combo("CB_ELEMENTS", 124, 52, 107);
-    m_options = button("B_OPTIONS", 295, 52);
-    m_delayLabel = label("S_DELAY", 8, 71);
-    m_delayPosition = combo("CB_DELAYPOS", 124, 68, 107);
-    m_delay = combo("CB_DELAY", 234, 68, 53);
-    m_start = button("B_START", 295, 68);
-
-    // The seed field lists the seeds used; what is typed stays as typed
-    // until Generate puts it at the top of the list in its plain form.
-    m_seed->setEditable(true);
-    m_seed->setInsertPolicy(QComboBox::NoInsert);
-    m_seed->setCompleter(nullptr);
-
-    const QRect displayRect = platform::dluRect(3, 86, 352, 98);
-    m_display = new BarDisplay(m_run, displayRect.size(), this);
-    m_display->move(displayRect.topLeft());
-
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("STATUSBAR"));
-    m_statusBar->setSizeGripEnabled(false);
-    const int statusHeight = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    const std::array<int, 3> partWidths{kStatusPart0Right, kStatusPart1Right - kStatusPart0Right, 0};
-    for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
-        auto* widget = new QLabel(m_statusBar);
-        widget->setObjectName(QStringLiteral("STATUS_PART%1").arg(part));
-        if (partWidths[part] > 0) {
-            widget->setFixedWidth(partWidths[part]);
-            m_statusBar->addWidget(widget);
-        } else {
-            m_statusBar->addWidget(widget, 1);
-        }
-        m_statusParts[part] = widget;
-    }
+    using platform::control;
+    m_algorithmLabel = control<QLabel>(*this, "S_ALGORITHM");
+    m_algorithm = control<QComboBox>(*this, "CB_ALGORITHM");
+    m_presortingLabel = control<QLabel>(*this, "S_DATA2");
+    m_presorting = control<QComboBox>(*this, "CB_DATA");
+    m_generate = control<QPushButton>(*this, "B_GENERATE");
+    m_seedLabel = control<QLabel>(*this, "S_INITVALUE");
+    m_seed = control<QComboBox>(*this, "CB_INITVALUE");
+    m_elementsLabel = control<QLabel>(*this, "S_ELEMENTS2");
+    m_elements = control<QComboBox>(*this, "CB_ELEMENTS");
+    m_options = control<QPushButton>(*this, "B_OPTIONS");
+    m_delayLabel = control<QLabel>(*this, "S_DELAY");
+    m_delayPosition = control<QComboBox>(*this, "CB_DELAYPOS");
+    m_delay = control<QComboBox>(*this, "CB_DELAY");
 }
 
 void AnimationPage::fillPresortingCombo()
@@ -202,9 +149,7 @@ void AnimationPage::applyTexts()
 {
     const bool running = m_run.running.load(std::memory_order_relaxed);
     if (!running) {
-        for (QLabel* part : m_statusParts) {
-            part->clear();
-        }
+        clearStatus();
     }
     setFittingText(m_algorithmLabel, qText(TXT_ALGORITHM_LABEL));
     setFittingText(m_presortingLabel, qText(TXT_PRESORTING_LABEL));
@@ -314,85 +259,13 @@ void AnimationPage::regenerate(bool remember)
     m_display->drawAll();
 }
 
-void AnimationPage::refreshCounters()
-{
-    m_statusParts[1]->setText(qText(TXT_STATUS_COMPARISONS) + qString(formatCounter(readCounter(m_run.comparisons))));
-    m_statusParts[2]->setText(qText(TXT_STATUS_EXCHANGES) + qString(formatCounter(readCounter(m_run.exchanges))));
-}
-
-// RunHost: the worker's calls, each complete on the UI thread before it returns.
-
-void AnimationPage::pageMessage(PageMessage message, std::uint32_t)
-{
-    if (message == PageMessage::Counters) {
-        platform::callOnUi(this, m_run.cancel, [this] { refreshCounters(); });
-    }
-}
-
-void AnimationPage::setStartButtonText(const std::string& text)
-{
-    platform::callOnUi(this, m_run.cancel, [this, &text] { m_start->setText(qString(text)); });
-}
-
-void AnimationPage::setControlEnabled(std::string_view objectName, bool enabled)
-{
-    platform::callOnUi(this, m_run.cancel, [this, objectName, enabled] {
-        if (auto* control = findChild<QWidget*>(qString(objectName))) {
-            control->setEnabled(enabled);
-        }
-    });
-}
-
-std::size_t AnimationPage::checklistRowCount()
-{
-    return 0;
-}
-
-bool AnimationPage::isChecklistRowTicked(std::size_t)
-{
-    return false;
-}
+// AnimatedRunHost: the worker's calls, each complete on the UI thread before it returns.
 
 std::size_t AnimationPage::selectedAlgorithm()
 {
     return platform::askOnUi(this, m_run.cancel, [this] {
         const int index = m_algorithm->currentIndex();
         return index < 0 ? kAlgorithmCount : static_cast<std::size_t>(index);
-    });
-}
-
-void AnimationPage::setStatusText(int part, const std::string& text)
-{
-    if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
-        return;
-    }
-    platform::callOnUi(this, m_run.cancel, [this, part, &text] { m_statusParts[part]->setText(qString(text)); });
-}
-
-std::string AnimationPage::statusText(int part)
-{
-    if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
-        return {};
-    }
-    return platform::askOnUi(this, m_run.cancel, [this, part] { return m_statusParts[part]->text().toStdString(); });
-}
-
-void AnimationPage::startCounterTimer()
-{
-    platform::callOnUi(this, m_run.cancel, [this] { m_counterTimer.start(); });
-}
-
-void AnimationPage::stopCounterTimer()
-{
-    platform::callOnUi(this, m_run.cancel, [this] { m_counterTimer.stop(); });
-}
-
-void AnimationPage::appendResultRow(const ResultRow&) {}
-
-void AnimationPage::showWarning(const std::string& text, const std::string& caption)
-{
-    platform::callOnUi(this, m_run.cancel, [this, &text, &caption] {
-        platform::messageBox(this, qString(text), qString(caption), platform::MessageIcon::Warning);
     });
 }
 

@@ -2,19 +2,18 @@
 // The "Graphical representation" page: one algorithm animated over
 // 8 to 128 elements on the bar display, and the run host of animated runs.
 
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "platform/page_support.h"
 #include "text/decimal.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStatusBar;
 
 namespace velmora {
 
@@ -27,7 +26,7 @@ inline constexpr std::array<std::uint32_t, 17> kAnimationDelays{
     0, 5, 10, 15, 20, 30, 40, 50, 100, 200, 250, 500, 1000, 2000, 3000, 5000, 20000,
 };
 
-class AnimationPage : public QWidget, public RunHost {
+class AnimationPage : public QWidget, public platform::PageRunHost, public AnimatedRunHost {
     Q_OBJECT
 
 public:
@@ -39,19 +38,8 @@ public:
     /// Loads the page's settings into the run state (on every switch to this page).
     void loadRunSettings();
 
-    // RunHost
-    void pageMessage(PageMessage message, std::uint32_t wParam) override;
-    void setStartButtonText(const std::string& text) override;
-    void setControlEnabled(std::string_view objectName, bool enabled) override;
-    std::size_t checklistRowCount() override;
-    bool isChecklistRowTicked(std::size_t row) override;
+    // AnimatedRunHost; the common calls are PageRunHost's.
     std::size_t selectedAlgorithm() override;
-    void setStatusText(int part, const std::string& text) override;
-    std::string statusText(int part) override;
-    void startCounterTimer() override;
-    void stopCounterTimer() override;
-    void appendResultRow(const ResultRow& row) override;
-    void showWarning(const std::string& text, const std::string& caption) override;
     void redrawDisplay() override;
 
 private:
@@ -71,11 +59,8 @@ private:
     /// Reads the seed field and, when it yields a seed, generates and draws
     /// new data; a refused text has shown its message and changes nothing.
     void regenerate(bool remember);
-    void refreshCounters();
 
-    RunState& m_run;
     SeedList m_seeds;
-    QTimer m_counterTimer;
 
     QLabel* m_algorithmLabel = nullptr;
     QLabel* m_presortingLabel = nullptr;
@@ -90,10 +75,7 @@ private:
     QComboBox* m_delay = nullptr;
     QPushButton* m_generate = nullptr;
     QPushButton* m_options = nullptr;
-    QPushButton* m_start = nullptr;
     BarDisplay* m_display = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, 3> m_statusParts{};
 };
 
 }  // namespace velmora

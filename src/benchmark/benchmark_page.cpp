@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <initializer_list>
@@ -28,27 +27,13 @@ namespace {
 
 namespace cmd = page_command;
 
-/// Edges of the status bar parts, in pixels; the third reaches the right end.
-constexpr int kStatusPartWidth = 170;
-/// The period of the counter timer (timer 1000).
-constexpr int kCounterIntervalMs = 100;
 /// Every benchmark draws from the full range but the largest value.
 constexpr std::uint32_t kBenchmarkRangeHigh = 4'294'967'294u;
 /// The checklist's column is the list's outer width less this, in pixels.
 constexpr int kChecklistColumnInset = 25;
-/// Height of a combo box's edit field in dialog units; the number in the
-/// template is the height of its dropped-down list.
-constexpr int kComboFieldHeight = 12;
 
 using platform::qString;
 using platform::qText;
-
-/// Items a dropped-down list shows at once for the template's list height.
-int visibleItemsFor(int listHeightDlu)
-{
-    constexpr int kItemHeightDlu = 8;
-    return std::max(3, (listHeightDlu - kComboFieldHeight) / kItemHeightDlu);
-}
 
 /// Buttons side by side that should look alike: all take the smallest font
 /// any of them needs.
@@ -109,14 +94,12 @@ int commandOf(const QAction& action)
 
 }  // namespace
 
-BenchmarkPage::BenchmarkPage(RunState& run, QWidget* parent) : QWidget(parent), m_run(run)
+BenchmarkPage::BenchmarkPage(RunState& run, QWidget* parent) : QWidget(parent), PageRunHost(*this, run)
 {
     setObjectName(QStringLiteral("BenchmarkPage"));
-    setFixedSize(platform::dluSize(359, 201));
     for (std::size_t c = 0; c < kResultColumns.size(); ++c) {
         m_widthWords[c] = kResultColumns[c].widthWord;
     }
-    m_counterTimer.setInterval(kCounterIntervalMs);
 
     createMenus();
     createControls();
@@ -132,40 +115,27 @@ BenchmarkPage::~BenchmarkPage()
 
 void BenchmarkPage::createControls()
 {
-    const auto label = [this](const char* name, QRect rect) {
-        auto* widget = new QLabel(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(rect);
-        return widget;
-    };
-    const auto button = [this](const char* name, QRect rect) {
-        auto* widget = new QPushButton(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(rect);
-        widget->setAutoDefault(false);
-        return widget;
-    };
-    const auto combo = [this](const char* name, int x, int y, int w, int listHeight, bool editable) {
-        auto* widget = new QComboBox(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setEditable(editable);
-        if (editable) {
-            // The list holds what the page puts there, and typing is never
-            // completed from it: the field reads exactly what was typed.
-            widget->setInsertPolicy(QComboBox::NoInsert);
-            widget->setCompleter(nullptr);
-        }
-        widget->setMaxVisibleItems(visibleItemsFor(listHeight));
-        QRect rect = platform::dluRect(x, y, w, kComboFieldHeight);
-        rect.setHeight(std::max(rect.height(), widget->sizeHint().height()));
-        widget->setGeometry(rect);
-        return widget;
-    };
+    platform::createControls(*this, platform::kBenchmarkPageTemplate,
+                             [this](const platform::ControlTemplate& control, QWidget&) -> QWidget* {
+                                 if (control.name == "IDC_LISTVIEW3120") {
+                                     return m_checklist = new AlgorithmChecklist(this);
+                                 }
+                                 return m_results = new ResultsList(this);
+                             });
+    attachRunControls(platform::kBenchmarkPageTemplate, "B_START2");
 
-    m_algorithmsLabel = label("S_ALGORITHMS", platform::dluRect(8, 7, 121, 9));
-    m_checklist = new AlgorithmChecklist(this);
-    m_checklist->setObjectName(QStringLiteral("IDC_LISTVIEW3120"));
-    m_checklist->setGeometry(platform::dluRect(8, 17, 131, 57));
+    using platform::control;
+    m_algorithmsLabel = control<QLabel>(*this, "S_ALGORITHMS");
+    m_selectAll = control<QPushButton>(*this, "B_SELECTALL");
+    m_selectNone = control<QPushButton>(*this, "B_SELECTNONE");
+    m_presortingLabel = control<QLabel>(*this, "S_DATA");
+    m_presorting = control<QComboBox>(*this, "CB_DATA2");
+    m_seedLabel = control<QLabel>(*this, "S_INITVALUE");
+    m_seed = control<QComboBox>(*this, "CB_INITVALUE");
+    m_elementsLabel = control<QLabel>(*this, "S_ELEMENTS");
+    m_elements = control<QComboBox>(*this, "CB_ELEMENTS2");
+    m_options = control<QPushButton>(*this, "B_OPTIONS");
+
     for (const AlgorithmEntry& entry : algorithmCatalogue()) {
         auto* item = new QListWidgetItem(qString(entry.name), m_checklist);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -177,43 +147,10 @@ void BenchmarkPage::createControls()
     for (int row = 0; row < m_checklist->count(); ++row) {
         m_checklist->item(row)->setSizeHint(QSize(m_checklist->width() - kChecklistColumnInset, rowHeight));
     }
-    m_selectAll = button("B_SELECTALL", platform::dluRect(8, 78, 60, 13));
-    m_selectNone = button("B_SELECTNONE", platform::dluRect(79, 78, 60, 13));
-
-    m_presortingLabel = label("S_DATA", platform::dluRect(155, 21, 111, 10));
-    m_presorting = combo("CB_DATA2", 271, 18, 77, 100, false);
-    m_seedLabel = label("S_INITVALUE", platform::dluRect(155, 37, 111, 10));
-    m_seed = combo("CB_INITVALUE", 271, 34, 77, 80, true);
-    m_elementsLabel = label("S_ELEMENTS", platform::dluRect(155, 53, 111, 10));
-    m_elements = combo("CB_ELEMENTS2", 271, 50, 77, 130, true);
     for (const std::int32_t count : kBenchmarkElementCounts) {
         m_elements->addItem(qString(formatSigned(count)));
     }
     m_elements->setCurrentIndex(0);
-
-    m_options = button("B_OPTIONS", platform::dluRect(234, 78, 53, 13));
-    m_start = button("B_START2", platform::dluRect(295, 78, 53, 13));
-
-    m_results = new ResultsList(this);
-    m_results->setObjectName(QStringLiteral("IDC_LISTVIEW3105"));
-    m_results->setGeometry(platform::dluRect(3, 96, 352, 88));
-
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("STATUSBAR2104"));
-    m_statusBar->setSizeGripEnabled(false);
-    for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
-        auto* partLabel = new QLabel(m_statusBar);
-        partLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        partLabel->setObjectName(QStringLiteral("STATUSPART%1").arg(part));
-        const bool last = part + 1 == m_statusParts.size();
-        if (!last) {
-            partLabel->setFixedWidth(kStatusPartWidth);
-        }
-        m_statusBar->addWidget(partLabel, last ? 1 : 0);
-        m_statusParts[part] = partLabel;
-    }
-    const int statusHeight = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
 
 void BenchmarkPage::createResultColumns()
@@ -291,7 +228,6 @@ void BenchmarkPage::connectCommands()
         copyRows(*m_results, ExportRows::Selected, m_exportSettings);
         deleteSelectedRows();
     });
-    connect(&m_counterTimer, &QTimer::timeout, this, &BenchmarkPage::refreshCounters);
 }
 
 void BenchmarkPage::applyTexts()
@@ -395,12 +331,6 @@ void BenchmarkPage::setAllTicks(bool ticked)
     }
 }
 
-void BenchmarkPage::refreshCounters()
-{
-    m_statusParts[1]->setText(qText(TXT_STATUS_COMPARISONS) + qString(formatCounter(readCounter(m_run.comparisons))));
-    m_statusParts[2]->setText(qText(TXT_STATUS_EXCHANGES) + qString(formatCounter(readCounter(m_run.exchanges))));
-}
-
 void BenchmarkPage::showOptionsPopup()
 {
     showPageMenu(*m_optionsPopup, m_options->mapToGlobal(QPoint(0, m_options->height())));
@@ -483,41 +413,8 @@ void BenchmarkPage::deleteSelectedRows()
     }
 }
 
-// RunHost: the worker calls these from its thread; each runs on the UI
-// thread while the worker waits, and is given up once the run is cancelled.
-
-void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
-{
-    platform::callOnUi(this, m_run.cancel, [&] {
-        switch (message) {
-        case PageMessage::Counters: refreshCounters(); break;
-        case PageMessage::AlgorithmBegin:
-            m_statusParts[1]->setText(qText(TXT_CREATING_ELEMENTS));
-            m_statusParts[2]->clear();
-            m_statusParts[0]->setText(wParam < kAlgorithmCount ? qString(algorithmEntry(wParam).name) : QString());
-            break;
-        case PageMessage::RunEnd:
-            for (QLabel* part : m_statusParts) {
-                part->clear();
-            }
-            break;
-        }
-    });
-}
-
-void BenchmarkPage::setStartButtonText(const std::string& text)
-{
-    platform::callOnUi(this, m_run.cancel, [&] { platform::setFittingText(*m_start, qString(text)); });
-}
-
-void BenchmarkPage::setControlEnabled(std::string_view objectName, bool enabled)
-{
-    platform::callOnUi(this, m_run.cancel, [&] {
-        if (auto* control = findChild<QWidget*>(qString(objectName))) {
-            control->setEnabled(enabled);
-        }
-    });
-}
+// BenchmarkRunHost: the worker calls these from its thread; each runs on the
+// UI thread while the worker waits, and is given up once the run is cancelled.
 
 std::size_t BenchmarkPage::checklistRowCount()
 {
@@ -530,41 +427,6 @@ bool BenchmarkPage::isChecklistRowTicked(std::size_t row)
         const QListWidgetItem* item = m_checklist->item(static_cast<int>(row));
         return item != nullptr && item->checkState() == Qt::Checked;
     });
-}
-
-std::size_t BenchmarkPage::selectedAlgorithm()
-{
-    // Only animated runs ask; this page has no single algorithm.
-    return 0;
-}
-
-void BenchmarkPage::setStatusText(int part, const std::string& text)
-{
-    platform::callOnUi(this, m_run.cancel, [&] {
-        if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
-            m_statusParts[static_cast<std::size_t>(part)]->setText(qString(text));
-        }
-    });
-}
-
-std::string BenchmarkPage::statusText(int part)
-{
-    return platform::askOnUi(this, m_run.cancel, [&] {
-        if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
-            return std::string();
-        }
-        return m_statusParts[static_cast<std::size_t>(part)]->text().toStdString();
-    });
-}
-
-void BenchmarkPage::startCounterTimer()
-{
-    platform::callOnUi(this, m_run.cancel, [&] { m_counterTimer.start(); });
-}
-
-void BenchmarkPage::stopCounterTimer()
-{
-    platform::callOnUi(this, m_run.cancel, [&] { m_counterTimer.stop(); });
 }
 
 void BenchmarkPage::appendResultRow(const ResultRow& row)
@@ -581,18 +443,6 @@ void BenchmarkPage::appendResultRow(const ResultRow& row)
         m_results->scrollToItem(item, QAbstractItemView::EnsureVisible);
         sideways.setValue(keep);
     });
-}
-
-void BenchmarkPage::showWarning(const std::string& text, const std::string& caption)
-{
-    platform::callOnUi(this, m_run.cancel, [&] {
-        platform::messageBox(this, qString(text), qString(caption), platform::MessageIcon::Warning);
-    });
-}
-
-void BenchmarkPage::redrawDisplay()
-{
-    // This page has no display; the worker asks only on animated runs.
 }
 
 }  // namespace velmora

@@ -2,7 +2,6 @@
 // The "Tabular representation" page: algorithm checklist, run settings,
 // results list and the run host of benchmark runs.
 
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include "benchmark/row_export.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "platform/page_support.h"
 #include "text/decimal.h"
 
 class QAction;
@@ -18,7 +18,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStatusBar;
 
 namespace velmora {
 
@@ -56,7 +55,7 @@ inline constexpr std::array<std::int32_t, 13> kBenchmarkElementCounts{
     100, 200, 500, 1000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 5000000,
 };
 
-class BenchmarkPage : public QWidget, public RunHost {
+class BenchmarkPage : public QWidget, public platform::PageRunHost, public BenchmarkRunHost {
     Q_OBJECT
 
 public:
@@ -68,20 +67,10 @@ public:
     /// Writes the active language's texts into the page.
     void applyTexts();
 
-    // RunHost
-    void pageMessage(PageMessage message, std::uint32_t wParam) override;
-    void setStartButtonText(const std::string& text) override;
-    void setControlEnabled(std::string_view objectName, bool enabled) override;
+    // BenchmarkRunHost; the common calls are PageRunHost's.
     std::size_t checklistRowCount() override;
     bool isChecklistRowTicked(std::size_t row) override;
-    std::size_t selectedAlgorithm() override;
-    void setStatusText(int part, const std::string& text) override;
-    std::string statusText(int part) override;
-    void startCounterTimer() override;
-    void stopCounterTimer() override;
     void appendResultRow(const ResultRow& row) override;
-    void showWarning(const std::string& text, const std::string& caption) override;
-    void redrawDisplay() override;
 
 private:
     void createControls();
@@ -94,7 +83,6 @@ private:
     void startBenchmark();
     void errorBox(TextKey message);
     void setAllTicks(bool ticked);
-    void refreshCounters();
     void showOptionsPopup();
     void showItemPopup(const QPoint& viewportPos);
     /// Grays and checks the commands for the current rows and settings, then
@@ -104,9 +92,7 @@ private:
     void toggleColumn(int column);
     void deleteSelectedRows();
 
-    RunState& m_run;
     SeedList m_seeds;
-    QTimer m_counterTimer;
     ExportSettings m_exportSettings;
     RowSaver m_saver;
     /// Per column: the width the Columns menu gives it back when shown again.
@@ -123,10 +109,7 @@ private:
     QLabel* m_elementsLabel = nullptr;
     QComboBox* m_elements = nullptr;
     QPushButton* m_options = nullptr;
-    QPushButton* m_start = nullptr;
     ResultsList* m_results = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, 3> m_statusParts{};
 
     QMenu* m_optionsPopup = nullptr;
     QMenu* m_copySaveMenu = nullptr;

@@ -143,8 +143,11 @@ struct RunState {
     /// Pause and single step of an animated run; waits on `cancel`'s lock.
     StepGate gate{cancel};
     Clock* clock = &systemClock();
-    /// The page of the run in progress (set by startRun).
-    class RunHost* host = nullptr;
+    /// The page of the run in progress, and the same page as the host of the
+    /// run's kind, the other kind's staying null (set by startRun).
+    class CommonRunHost* host = nullptr;
+    class BenchmarkRunHost* benchmarkHost = nullptr;
+    class AnimatedRunHost* animatedHost = nullptr;
     DisplaySink* display = nullptr;
     /// Where an animated run's comparisons and writes sound; none while the
     /// sound is off. The page switches it at any time, also during a run.

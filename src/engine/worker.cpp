@@ -67,7 +67,7 @@ void setControlsEnabled(RunState& run, std::span<const std::string_view> control
 /// block leaves `data` before it is released, and it is released only once.
 void finishRun(RunState& run, EndCaller caller)
 {
-    RunHost& host = *run.host;
+    CommonRunHost& host = *run.host;
     const auto step = [&] {
         if (caller == EndCaller::Worker) {
             throwIfCancelled(run);
@@ -75,7 +75,7 @@ void finishRun(RunState& run, EndCaller caller)
     };
     if (run.animated) {
         step();
-        host.redrawDisplay();
+        run.animatedHost->redrawDisplay();
         step();
         host.setStartButtonText(text(TXT_SORT));
         setControlsEnabled(run, kAnimationSettingControls, true, caller);
@@ -105,7 +105,7 @@ void lockSettings(RunState& run, std::span<const std::string_view> controls)
 
 void animatedMain(RunState& run)
 {
-    RunHost& host = *run.host;
+    AnimatedRunHost& host = *run.animatedHost;
     lockSettings(run, kAnimationSettingControls);
     const std::size_t i = host.selectedAlgorithm();
     // A combo without a selection gives no algorithm: the run only ends.
@@ -119,7 +119,7 @@ void animatedMain(RunState& run)
 
 void benchmarkMain(RunState& run)
 {
-    RunHost& host = *run.host;
+    BenchmarkRunHost& host = *run.benchmarkHost;
     lockSettings(run, kBenchmarkSettingControls);
     const std::size_t rows = std::min(host.checklistRowCount(), kAlgorithmCount);
     bool anyTicked = false;
@@ -190,10 +190,17 @@ const char* presortingText(Presorting presorting)
 
 }  // namespace
 
-void startRun(RunState& run, RunHost& host)
+namespace {
+
+/// The start of either kind of run; `benchmarkHost` or `animatedHost` is
+/// `host` as the host of the kind `run.animated` names.
+void startRunFor(RunState& run, CommonRunHost& host, BenchmarkRunHost* benchmarkHost,
+                 AnimatedRunHost* animatedHost)
 {
     joinFinishedWorker(run);
     run.host = &host;
+    run.benchmarkHost = benchmarkHost;
+    run.animatedHost = animatedHost;
     run.cancel.reset();
     resetRunStart(run);
 
@@ -210,6 +217,29 @@ void startRun(RunState& run, RunHost& host)
         return;
     }
     run.workerStarted = true;
+}
+
+}  // namespace
+
+void startRun(RunState& run, BenchmarkRunHost& host)
+{
+    run.animated = false;
+    startRunFor(run, host, &host, nullptr);
+}
+
+void startRun(RunState& run, AnimatedRunHost& host)
+{
+    run.animated = true;
+    startRunFor(run, host, nullptr, &host);
+}
+
+void startRun(RunState& run, RunHost& host)
+{
+    if (run.animated) {
+        startRunFor(run, host, nullptr, &host);
+    } else {
+        startRunFor(run, host, &host, nullptr);
+    }
 }
 
 void cancelRun(RunState& run)
@@ -243,7 +273,7 @@ void joinFinishedWorker(RunState& run)
 
 void timedRun(RunState& run, SortVariant variant)
 {
-    RunHost& host = *run.host;
+    CommonRunHost& host = *run.host;
     throwIfCancelled(run);
     host.pageMessage(PageMessage::Counters, 0);
     throwIfCancelled(run);

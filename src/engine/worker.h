@@ -15,7 +15,10 @@ inline constexpr std::size_t kWorkerStackBytes = 1u << 20;
 
 /// Called on the UI thread by a page after it has put the settings into
 /// `run`: the start reset, then the worker thread (1 MiB stack) running
-/// the benchmark loop or the animated run for `host`.
+/// the benchmark loop or the animated run for `host`. A host of one kind
+/// runs that kind; a host of both runs the kind `run.animated` names.
+void startRun(RunState& run, BenchmarkRunHost& host);
+void startRun(RunState& run, AnimatedRunHost& host);
 void startRun(RunState& run, RunHost& host);
 
 /// Called on the UI thread while a run is going on: stops the worker at once

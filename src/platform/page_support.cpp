@@ -1,12 +1,74 @@
 #include "platform/page_support.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <algorithm>
 #include <atomic>
 
+#include "algorithms/catalogue.h"
 #include "engine/worker.h"
+#include "platform/platform.h"
+#include "platform/widget_text.h"
+#include "text/decimal.h"
 
 namespace velmora::platform {
 
-void releaseRun(RunState& run, const RunHost& host)
+namespace {
+
+/// The period of the counter timer (timer 1000).
+constexpr int kCounterIntervalMs = 100;
+/// Right edges of the first two status bar parts, in pixels; the third
+/// part reaches to the page's right end.
+constexpr std::array<int, 2> kStatusPartRights{170, 340};
+/// Height of a combo box's item in its dropped-down list, in dialog units.
+constexpr int kComboItemHeightDlu = 8;
+/// Height of a combo box's edit field in dialog units.
+constexpr int kComboFieldHeightDlu = 12;
+
+QString latin1(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+/// Items a dropped-down list shows at once for the template's list height.
+int visibleItemsFor(int listHeightDlu)
+{
+    return std::max(3, (listHeightDlu - kComboFieldHeightDlu) / kComboItemHeightDlu);
+}
+
+QWidget* createStandardControl(const ControlTemplate& control, QWidget& page)
+{
+    switch (control.kind) {
+    case ControlKind::Label: return new QLabel(&page);
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(&page);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case ControlKind::ComboBox:
+    case ControlKind::EditableComboBox: {
+        auto* combo = new QComboBox(&page);
+        if (control.kind == ControlKind::EditableComboBox) {
+            combo->setEditable(true);
+            // The list holds what the page puts there, and typing is never
+            // completed from it: the field reads exactly what was typed.
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
+        }
+        if (control.listHeight > 0) {
+            combo->setMaxVisibleItems(visibleItemsFor(control.listHeight));
+        }
+        return combo;
+    }
+    case ControlKind::Custom: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void releaseRun(RunState& run, const CommonRunHost& host)
 {
     if (run.host != &host) {
         return;
@@ -16,6 +78,140 @@ void releaseRun(RunState& run, const RunHost& host)
     }
     joinFinishedWorker(run);
     run.host = nullptr;
+    run.benchmarkHost = nullptr;
+    run.animatedHost = nullptr;
+}
+
+void createControls(QWidget& page, const PageTemplate& layout, const CustomControlFactory& makeCustom)
+{
+    page.setFixedSize(dluSize(layout.width, layout.height));
+    for (const ControlTemplate& control : layout.controls) {
+        QWidget* widget = control.kind == ControlKind::Custom ? makeCustom(control, page)
+                                                              : createStandardControl(control, page);
+        widget->setObjectName(latin1(control.name));
+        QRect rect = dluRect(control.x, control.y, control.width, control.height);
+        if (control.listHeight > 0) {
+            // A combo given by its list's height: its field is never smaller
+            // than the one the style draws.
+            rect.setHeight(std::max(rect.height(), widget->sizeHint().height()));
+        }
+        widget->setGeometry(rect);
+    }
+}
+
+PageRunHost::PageRunHost(QWidget& page, RunState& run) : m_run(run), m_page(page)
+{
+    m_counterTimer.setInterval(kCounterIntervalMs);
+    QObject::connect(&m_counterTimer, &QTimer::timeout, &page, [this] { refreshCounters(); });
+}
+
+PageRunHost::~PageRunHost() = default;
+
+void PageRunHost::attachRunControls(const PageTemplate& layout, std::string_view startName)
+{
+    m_start = control<QPushButton>(m_page, startName);
+
+    m_statusBar = new QStatusBar(&m_page);
+    m_statusBar->setObjectName(latin1(layout.statusBarName));
+    m_statusBar->setSizeGripEnabled(false);
+    int left = 0;
+    for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
+        auto* partLabel = new QLabel(m_statusBar);
+        partLabel->setObjectName(latin1(layout.statusPartPrefix) + QString::number(part));
+        if (layout.sunkenStatusParts) {
+            partLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        }
+        if (part < kStatusPartRights.size()) {
+            partLabel->setFixedWidth(kStatusPartRights[part] - left);
+            left = kStatusPartRights[part];
+            m_statusBar->addWidget(partLabel);
+        } else {
+            m_statusBar->addWidget(partLabel, 1);
+        }
+        m_statusParts[part] = partLabel;
+    }
+    const int statusHeight = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, m_page.height() - statusHeight, m_page.width(), statusHeight);
+}
+
+void PageRunHost::refreshCounters()
+{
+    m_statusParts[1]->setText(qText(TXT_STATUS_COMPARISONS) + qString(formatCounter(readCounter(m_run.comparisons))));
+    m_statusParts[2]->setText(qText(TXT_STATUS_EXCHANGES) + qString(formatCounter(readCounter(m_run.exchanges))));
+}
+
+void PageRunHost::clearStatus()
+{
+    for (QLabel* part : m_statusParts) {
+        part->clear();
+    }
+}
+
+void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
+{
+    callOnUi(&m_page, m_run.cancel, [&] {
+        switch (message) {
+        case PageMessage::Counters: refreshCounters(); break;
+        case PageMessage::AlgorithmBegin:
+            m_statusParts[1]->setText(qText(TXT_CREATING_ELEMENTS));
+            m_statusParts[2]->clear();
+            m_statusParts[0]->setText(wParam < kAlgorithmCount ? qString(algorithmEntry(wParam).name) : QString());
+            break;
+        case PageMessage::RunEnd: clearStatus(); break;
+        }
+    });
+}
+
+void PageRunHost::setStartButtonText(const std::string& text)
+{
+    callOnUi(&m_page, m_run.cancel, [&] { setFittingText(*m_start, qString(text)); });
+}
+
+void PageRunHost::setControlEnabled(std::string_view objectName, bool enabled)
+{
+    callOnUi(&m_page, m_run.cancel, [&] {
+        if (auto* widget = m_page.findChild<QWidget*>(qString(objectName))) {
+            widget->setEnabled(enabled);
+        }
+    });
+}
+
+void PageRunHost::setStatusText(int part, const std::string& text)
+{
+    callOnUi(&m_page, m_run.cancel, [&] {
+        if (part >= 0 && part < static_cast<int>(m_statusParts.size())) {
+            m_statusParts[static_cast<std::size_t>(part)]->setText(qString(text));
+        }
+    });
+}
+
+std::string PageRunHost::statusText(int part)
+{
+    return askOnUi(&m_page, m_run.cancel, [&] {
+        if (part < 0 || part >= static_cast<int>(m_statusParts.size())) {
+            return std::string();
+        }
+        return m_statusParts[static_cast<std::size_t>(part)]->text().toStdString();
+    });
+}
+
+void PageRunHost::startCounterTimer()
+{
+    callOnUi(&m_page, m_run.cancel, [&] { m_counterTimer.start(); });
+}
+
+void PageRunHost::stopCounterTimer()
+{
+    callOnUi(&m_page, m_run.cancel, [&] { m_counterTimer.stop(); });
+}
+
+void PageRunHost::showWarning(const std::string& text, const std::string& caption)
+{
+    // The box spins an event loop, and a cancel can unwind the worker while
+    // it is open: it must own its texts rather than refer to the worker's.
+    callOnUi(&m_page, m_run.cancel, [this, shownText = qString(text), shownCaption = qString(caption)] {
+        messageBox(&m_page, shownText, shownCaption, MessageIcon::Warning);
+    });
 }
 
 }  // namespace velmora::platform

@@ -1,14 +1,81 @@
 #pragma once
-// What every page that hosts runs does the same way.
+// What every page that hosts runs does the same way: controls built from the
+// page's template, the status bar and its counters, and the run host calls
+// that both kinds of run make.
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string_view>
 
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "platform/page_templates.h"
+
+class QLabel;
+class QStatusBar;
 
 namespace velmora::platform {
 
 /// For a page's destructor: when `host` is the run's host, a run still going
 /// on is cancelled and its worker joined, so that no worker outlives the
 /// controls it talks to, and the run forgets the page.
-void releaseRun(RunState& run, const RunHost& host);
+void releaseRun(RunState& run, const CommonRunHost& host);
+
+/// Makes a page's Custom control of the template (a list, the display).
+using CustomControlFactory = std::function<QWidget*(const ControlTemplate& control, QWidget& page)>;
+
+/// Sizes `page` and creates every control of its template on it, named and
+/// placed, in the template's order; Custom controls come from `makeCustom`.
+void createControls(QWidget& page, const PageTemplate& layout, const CustomControlFactory& makeCustom);
+
+/// The control of `page` with this resource name; it must exist.
+template <class Widget>
+Widget* control(const QWidget& page, std::string_view name)
+{
+    auto* widget = page.findChild<Widget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    Q_ASSERT(widget != nullptr);
+    return widget;
+}
+
+/// The run host calls of both kinds of run, made by the worker on a page:
+/// each runs on the UI thread while the worker waits, and is given up once
+/// the run is cancelled. Also the page's status bar, its Start button and
+/// the counter timer that refreshes the counters in status parts 1 and 2.
+class PageRunHost : public virtual CommonRunHost {
+public:
+    void pageMessage(PageMessage message, std::uint32_t wParam) override;
+    void setStartButtonText(const std::string& text) override;
+    void setControlEnabled(std::string_view objectName, bool enabled) override;
+    void setStatusText(int part, const std::string& text) override;
+    std::string statusText(int part) override;
+    void startCounterTimer() override;
+    void stopCounterTimer() override;
+    void showWarning(const std::string& text, const std::string& caption) override;
+
+protected:
+    /// `page` is the widget this host is a base of.
+    PageRunHost(QWidget& page, RunState& run);
+    ~PageRunHost() override;
+
+    /// After createControls: the status bar of `layout` along the page's
+    /// bottom edge, and the Start button named `startName`.
+    void attachRunControls(const PageTemplate& layout, std::string_view startName);
+    /// Status parts 1 and 2: the comparisons and exchanges counted so far.
+    void refreshCounters();
+    /// Empties every status part.
+    void clearStatus();
+
+    RunState& m_run;
+    QPushButton* m_start = nullptr;
+    std::array<QLabel*, 3> m_statusParts{};
+
+private:
+    QWidget& m_page;
+    QTimer m_counterTimer;
+    QStatusBar* m_statusBar = nullptr;
+};
 
 }  // namespace velmora::platform
