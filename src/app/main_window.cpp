@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,6 +39,20 @@ using platform::dluRect;
 using platform::dluSize;
 using platform::qText;
 
+/// Where the installed help lies, seen from the installed program's folder.
+constexpr const char* kInstalledDataFromProgram = "/../share/velmora";
+/// The desktop's type of a CHM document, as xdg-mime names it.
+constexpr const char* kChmMimeType = "application/vnd.ms-htmlhelp";
+
+/// The HTML pages of the help `chmPath` (".../help/en_help.chm"): the folder
+/// named by the language beside it (".../help/en/index.html").
+QString htmlHelpOf(const QString& chmPath)
+{
+    const QFileInfo chm(chmPath);
+    const QString language = chm.completeBaseName().section(QLatin1Char('_'), 0, 0);
+    return chm.dir().absoluteFilePath(language + QStringLiteral("/index.html"));
+}
+
 QIcon programIcon()
 {
     QIcon icon;
@@ -61,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     createTabs();
     applyTexts();
     createPages();
+    createShortcuts();
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -150,6 +169,33 @@ void MainWindow::createPages()
     m_benchmarkPage->raise();
 }
 
+void MainWindow::createShortcuts()
+{
+    // Keys only: the menu shows no accelerators, and the tabs stay out of the
+    // focus chain.
+    const auto addShortcut = [this](QKeySequence keys, auto handler) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        addShortcut(keys, [this] { stepTab(+1); });
+    }
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        addShortcut(keys, [this] { stepTab(-1); });
+    }
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { menuCommand(EXIT); });
+    addShortcut(QKeySequence(Qt::Key_F1), [this] {
+        menuCommand(activeLanguage() == Language::German ? HELP_GERMAN : HELP_ENGLISH);
+    });
+}
+
+void MainWindow::stepTab(int step)
+{
+    const int count = m_tabs->count();
+    m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+}
+
 QAction* MainWindow::menuAction(int id) const
 {
     for (QAction* action : {m_programMenu->menuAction(), m_exit, m_languageMenu->menuAction(), m_german,
@@ -181,6 +227,9 @@ void MainWindow::menuCommand(int command)
 void MainWindow::selectLanguage(int command)
 {
     const LanguageSelector::Outcome outcome = m_languages.select(command);
+    if (outcome.changed) {
+        platform::useQtTranslations(activeLanguage() == Language::German);
+    }
     if (outcome.applyTexts) {
         applyTexts();
         m_benchmarkPage->applyTexts();
@@ -240,10 +289,30 @@ void MainWindow::onTabChanged(int)
 
 void MainWindow::openHelp(TextKey pathKey)
 {
-    // Relative to the folder the program was started in; a missing file or
-    // viewer is not reported.
-    const QString path = QDir::current().absoluteFilePath(qText(pathKey));
-    platform::services().openUrl(QUrl::fromLocalFile(path));
+    // The document relative to the start folder first, then the installed
+    // copy beside the program; as CHM while the desktop has a viewer for it,
+    // else the same help as HTML pages in the browser.
+    const QString relative = qText(pathKey);
+    const QStringList candidates{
+        QDir::current().absoluteFilePath(relative),
+        QDir(QCoreApplication::applicationDirPath() + QLatin1String(kInstalledDataFromProgram)).absoluteFilePath(relative),
+    };
+    const auto open = [](const QString& path) {
+        return QFileInfo::exists(path) && platform::services().openUrl(QUrl::fromLocalFile(path));
+    };
+    if (platform::services().hasDefaultApplication(QLatin1String(kChmMimeType))) {
+        for (const QString& chm : candidates) {
+            if (open(chm)) {
+                return;
+            }
+        }
+    }
+    for (const QString& chm : candidates) {
+        if (open(htmlHelpOf(chm))) {
+            return;
+        }
+    }
+    platform::messageBox(this, qText(TXT_ERR_HELP_NOT_OPENED), qText(TXT_ERROR), platform::MessageIcon::Error);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -62,7 +62,10 @@ private:
     void createMenu();
     void createTabs();
     void createPages();
+    void createShortcuts();
     void onTabChanged(int index);
+    /// Switches to the next (+1) or previous (-1) tab, as a click on it would.
+    void stepTab(int step);
     void openHelp(TextKey pathKey);
     [[nodiscard]] int tabOf(const QWidget* page) const;
 

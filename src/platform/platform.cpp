@@ -4,11 +4,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
+#include <QProcess>
 #include <QThread>
+#include <QTranslator>
 
 #include <memory>
 
@@ -79,6 +82,22 @@ QString realSaveFileName(QWidget* owner, const QString& caption, const QString& 
     return dialog.selectedFiles().constFirst();
 }
 
+/// How long xdg-mime may take to answer before the desktop counts as having no program.
+constexpr int kMimeQueryTimeoutMs = 3000;
+
+bool realHasDefaultApplication(const QString& mimeType)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!query.waitForFinished(kMimeQueryTimeoutMs)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 Services defaultServices()
 {
     Services s;
@@ -88,6 +107,7 @@ Services defaultServices()
     s.saveFileName = &realSaveFileName;
     s.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     s.userLanguageIsGerman = [] { return QLocale::system().language() == QLocale::German; };
+    s.hasDefaultApplication = &realHasDefaultApplication;
     return s;
 }
 
@@ -123,6 +143,27 @@ MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& cap
 void beep()
 {
     services().beep();
+}
+
+void useQtTranslations(bool german)
+{
+    // The translator in use, replaced on each switch.
+    static std::unique_ptr<QTranslator> translator;
+    if (translator != nullptr) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    if (!german) {
+        return;
+    }
+    auto loaded = std::make_unique<QTranslator>();
+    // qtbase_de comes with Debian's qt6-translations-l10n; without it Qt stays English.
+    if (!loaded->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return;
+    }
+    translator = std::move(loaded);
+    QCoreApplication::installTranslator(translator.get());
 }
 
 void callOnUi(QObject* context, CancelToken& cancel, const std::function<void()>& call)

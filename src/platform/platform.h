@@ -58,6 +58,10 @@ struct Services {
     std::function<bool(const QUrl& url)> openUrl;
     /// Whether the user's default language is German (any region).
     std::function<bool()> userLanguageIsGerman;
+    /// Whether the desktop has a program registered for documents of
+    /// `mimeType` (xdg-mime's default application): without one, opening
+    /// such a file would only start a launcher that then fails.
+    std::function<bool(const QString& mimeType)> hasDefaultApplication;
 };
 
 /// The services in use; tests replace members and restoreDefaultServices() puts the real ones back.
@@ -68,6 +72,10 @@ void restoreDefaultServices();
 MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
                          MessageButtons buttons = MessageButtons::Ok);
 void beep();
+
+/// Installs Qt's own translations (its dialogs' buttons and labels) for German,
+/// or removes them for English; the widgets Qt builds afterwards follow.
+void useQtTranslations(bool german);
 
 /// Runs `call` on the thread of `context` (the UI thread) and returns when it
 /// has run. From that thread itself, runs it directly. From a worker, waits

@@ -42,8 +42,8 @@ constexpr TextTable kEnglish = {
     "Divider: &semicolon",                                      // TXT_DIVIDER_SEMICOLON
     "Copy &all entries",                                        // TXT_COPY_ALL
     "Copy s&elected entries",                                   // TXT_COPY_SELECTED
-    "S&ave all entries ...",                                    // TXT_SAVE_ALL
-    "Save sel&ected entries ...",                               // TXT_SAVE_SELECTED
+    "Sa&ve all entries ...",                                    // TXT_SAVE_ALL
+    "Save se&lected entries ...",                               // TXT_SAVE_SELECTED
     "&Columns",                                                 // TXT_COLUMNS
     "&Algorithm",                                               // TXT_MENU_COL_ALGORITHM
     "&Elements",                                                // TXT_MENU_COL_ELEMENTS
@@ -99,6 +99,7 @@ constexpr TextTable kEnglish = {
     ": Insufficient memory available!",                                      // TXT_ERR_RUN_MEMORY
     ": Stack overflow!",                                                     // TXT_ERR_RUN_STACK
     "The file could not be saved!",                                          // TXT_ERR_SAVE_FAILED
+    "The help could not be opened!",                                         // TXT_ERR_HELP_NOT_OPENED
 };
 
 constexpr TextTable kGerman = {
@@ -130,7 +131,7 @@ constexpr TextTable kGerman = {
     "&Tabulator als Trennelement",                                 // TXT_DIVIDER_TAB
     "&Semikolon als Trennelement",                                 // TXT_DIVIDER_SEMICOLON
     "&Alle Einträge kopieren",                                     // TXT_COPY_ALL
-    "&Markierte Einträge kopieren",                                // TXT_COPY_SELECTED
+    "Markierte Einträge &kopieren",                                // TXT_COPY_SELECTED
     "Alle &Einträge speichern ...",                                // TXT_SAVE_ALL
     "Ma&rkierte Einträge speichern ...",                           // TXT_SAVE_SELECTED
     "S&palten",                                                    // TXT_COLUMNS
@@ -188,6 +189,7 @@ constexpr TextTable kGerman = {
     ": Zu wenig Arbeitsspeicher verfügbar!",                                  // TXT_ERR_RUN_MEMORY
     ": Stacküberlauf!",                                                       // TXT_ERR_RUN_STACK
     "Die Datei konnte nicht gespeichert werden!",                             // TXT_ERR_SAVE_FAILED
+    "Die Hilfe konnte nicht geöffnet werden!",                                // TXT_ERR_HELP_NOT_OPENED
 };
 
 // The worker thread reads the active language while the menu may switch it.

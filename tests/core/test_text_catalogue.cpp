@@ -44,9 +44,9 @@ constexpr TextRow kExpected[] = {
     {TXT_DIVIDER_TAB, "Divider: &tab stop", "&Tabulator als Trennelement"},
     {TXT_DIVIDER_SEMICOLON, "Divider: &semicolon", "&Semikolon als Trennelement"},
     {TXT_COPY_ALL, "Copy &all entries", "&Alle Einträge kopieren"},
-    {TXT_COPY_SELECTED, "Copy s&elected entries", "&Markierte Einträge kopieren"},
-    {TXT_SAVE_ALL, "S&ave all entries ...", "Alle &Einträge speichern ..."},
-    {TXT_SAVE_SELECTED, "Save sel&ected entries ...", "Ma&rkierte Einträge speichern ..."},
+    {TXT_COPY_SELECTED, "Copy s&elected entries", "Markierte Einträge &kopieren"},
+    {TXT_SAVE_ALL, "Sa&ve all entries ...", "Alle &Einträge speichern ..."},
+    {TXT_SAVE_SELECTED, "Save se&lected entries ...", "Ma&rkierte Einträge speichern ..."},
     {TXT_COLUMNS, "&Columns", "S&palten"},
     {TXT_MENU_COL_ALGORITHM, "&Algorithm", "&Algorithmus"},
     {TXT_MENU_COL_ELEMENTS, "&Elements", "&Elemente"},
@@ -108,6 +108,7 @@ constexpr TextRow kExpected[] = {
     {TXT_ERR_RUN_MEMORY, ": Insufficient memory available!", ": Zu wenig Arbeitsspeicher verfügbar!"},
     {TXT_ERR_RUN_STACK, ": Stack overflow!", ": Stacküberlauf!"},
     {TXT_ERR_SAVE_FAILED, "The file could not be saved!", "Die Datei konnte nicht gespeichert werden!"},
+    {TXT_ERR_HELP_NOT_OPENED, "The help could not be opened!", "Die Hilfe konnte nicht geöffnet werden!"},
 };
 static_assert(std::size(kExpected) == kTextCount);
 

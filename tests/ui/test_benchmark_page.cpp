@@ -526,7 +526,7 @@ private slots:
         QCOMPARE(results()->headerItem()->text(3), QStringLiteral("Tauschop."));
         QCOMPARE(action("DELETEALL")->text(), QStringLiteral("&Alle Einträge löschen"));
         QCOMPARE(m_page->findChild<QMenu*>("MENU3")->findChild<QAction*>("COPYSELECTED")->text(),
-                 QStringLiteral("&Markierte Einträge kopieren"));
+                 QStringLiteral("Markierte Einträge &kopieren"));
         QCOMPARE(m_page->findChild<QMenu*>("COLUMNS")->title(), QStringLiteral("S&palten"));
         copyAll();
         QCOMPARE(m_clipboard.back().section(QStringLiteral("\r\n"), 0, 1),

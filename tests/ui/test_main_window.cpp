@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -88,6 +92,52 @@ void clickTab(MainWindow& window, int index)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
+/// Creates each of `files` (relative paths) under `root`, empty.
+void createFiles(const QString& root, const QStringList& files)
+{
+    for (const QString& file : files) {
+        const QString path = QDir(root).absoluteFilePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile created(path);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+    }
+}
+
+/// A fresh folder as the current one while it lives, holding `files`.
+class StartFolder {
+public:
+    explicit StartFolder(const QStringList& files = {}) : m_before(QDir::currentPath())
+    {
+        QDir::setCurrent(m_folder.path());
+        createFiles(m_folder.path(), files);
+    }
+    ~StartFolder() { QDir::setCurrent(m_before); }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    [[nodiscard]] QString path() const { return QDir(m_folder.path()).canonicalPath(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_before;
+};
+
+const QStringList kBothChmFiles{QStringLiteral("help/de_help.chm"), QStringLiteral("help/en_help.chm")};
+
+/// The mnemonic letter of a menu text ("Save &all" gives 'a'), or none.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (text[i + 1] != QLatin1Char('&')) {
+                return text[i + 1].toLower();
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -108,6 +158,13 @@ private slots:
     void closeWithoutARunEndsAtOnce();
     void enterAndEscapeDoNotClose();
     void helpCommandsOpenTheSamePathsInBothLanguages();
+    void helpIsFoundFromAnyStartFolder_data();
+    void helpIsFoundFromAnyStartFolder();
+    void f1OpensTheHelpOfTheActiveLanguage();
+    void keysSwitchTheTabWithTheSameRefusalDuringARun();
+    void ctrlQClosesWithTheSameQuestionDuringARun();
+    void everyItemOfAMenuHasItsOwnMnemonic();
+    void qtDialogsFollowTheLanguage();
     void infoShowsTheAboutBoxOwnedByTheWindow();
 
 private:
@@ -116,6 +173,9 @@ private:
     std::vector<test::ShownMessage> m_boxes;
     platform::MessageAnswer m_answer = platform::MessageAnswer::No;
     QList<QUrl> m_opened;
+    bool m_chmViewer = true;
+    /// Whether the viewer, once asked, opens a CHM document.
+    bool m_chmOpens = true;
 };
 
 void MainWindowTest::init()
@@ -129,9 +189,14 @@ void MainWindowTest::init()
     services.userLanguageIsGerman = [this] { return m_german; };
     services.beep = [this] { ++m_beeps; };
     test::recordMessageBoxes(m_boxes, &m_answer);
+    m_chmViewer = true;
+    m_chmOpens = true;
     services.openUrl = [this](const QUrl& url) {
         m_opened << url;
-        return true;
+        return m_chmOpens || !url.path().endsWith(QLatin1String(".chm"));
+    };
+    services.hasDefaultApplication = [this](const QString& mimeType) {
+        return m_chmViewer && mimeType == QLatin1String("application/vnd.ms-htmlhelp");
     };
 }
 
@@ -363,6 +428,7 @@ void MainWindowTest::enterAndEscapeDoNotClose()
 
 void MainWindowTest::helpCommandsOpenTheSamePathsInBothLanguages()
 {
+    const StartFolder start(kBothChmFiles);
     MainWindow window;
     const QUrl german = QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help/de_help.chm")));
     const QUrl english = QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help/en_help.chm")));
@@ -374,6 +440,186 @@ void MainWindowTest::helpCommandsOpenTheSamePathsInBothLanguages()
         QCOMPARE(m_opened, (QList<QUrl>{german, english}));
     }
     QVERIFY(m_boxes.empty());
+}
+
+void MainWindowTest::helpIsFoundFromAnyStartFolder_data()
+{
+    // Files in the start folder and in the installed data folder (found from
+    // the program's folder), whether the desktop has a CHM viewer and whether
+    // it opens the document; then what is opened: "start/..." or
+    // "installed/...", or nothing, which shows the message.
+    QTest::addColumn<QStringList>("startFiles");
+    QTest::addColumn<QStringList>("installedFiles");
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<bool>("viewerOpens");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList both{QStringLiteral("help/en_help.chm"), QStringLiteral("help/en/index.html")};
+    const QStringList start{QStringLiteral("start/help/en_help.chm")};
+    const QStringList installed{QStringLiteral("installed/help/en_help.chm")};
+    const QStringList startHtml{QStringLiteral("start/help/en/index.html")};
+    const QStringList installedHtml{QStringLiteral("installed/help/en/index.html")};
+    QTest::newRow("start folder first") << both << both << true << true << start;
+    QTest::newRow("installed copy") << QStringList() << both << true << true << installed;
+    QTest::newRow("no viewer: HTML of the start folder") << both << both << false << true << startHtml;
+    QTest::newRow("no viewer: installed HTML") << QStringList() << both << false << true << installedHtml;
+    QTest::newRow("viewer fails: each CHM, then HTML")
+        << both << both << true << false << (start + installed + startHtml);
+    QTest::newRow("only the CHM, no viewer") << both.mid(0, 1) << QStringList() << false << true << QStringList();
+    QTest::newRow("nothing anywhere") << QStringList() << QStringList() << true << true << QStringList();
+}
+
+void MainWindowTest::helpIsFoundFromAnyStartFolder()
+{
+    QFETCH(QStringList, startFiles);
+    QFETCH(QStringList, installedFiles);
+    QFETCH(bool, viewer);
+    QFETCH(bool, viewerOpens);
+    QFETCH(QStringList, expected);
+
+    // The installed layout beside this test program, as beside an installed velmora.
+    const QString installedRoot = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora");
+    const StartFolder startFolder(startFiles);
+    createFiles(installedRoot, installedFiles);
+    m_chmViewer = viewer;
+    m_chmOpens = viewerOpens;
+
+    QStringList opened;
+    for (const bool german : {false, true}) {
+        m_german = german;
+        m_boxes.clear();
+        m_opened.clear();
+        MainWindow window;
+        window.menuAction(HELP_ENGLISH)->trigger();
+        opened.clear();
+        for (const QUrl& url : m_opened) {
+            const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+            QString shown = path;
+            shown.replace(startFolder.path(), QStringLiteral("start"));
+            shown.replace(QDir(installedRoot).absolutePath(), QStringLiteral("installed"));
+            opened << shown;
+        }
+        QCOMPARE(opened, expected);
+        if (expected.isEmpty()) {
+            QCOMPARE(m_boxes.size(), std::size_t{1});
+            const Language language = german ? Language::German : Language::English;
+            QCOMPARE(m_boxes[0].text, qtTextIn(language, TXT_ERR_HELP_NOT_OPENED));
+            QCOMPARE(m_boxes[0].caption, qtTextIn(language, TXT_ERROR));
+            QCOMPARE(m_boxes[0].icon, platform::MessageIcon::Error);
+        } else {
+            QVERIFY(m_boxes.empty());
+        }
+    }
+    QVERIFY(QDir(installedRoot + QStringLiteral("/..")).removeRecursively());
+}
+
+void MainWindowTest::f1OpensTheHelpOfTheActiveLanguage()
+{
+    const StartFolder start(kBothChmFiles);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const int language : {LANG_GERMAN, LANG_ENGLISH}) {
+        window.selectLanguage(language);
+        m_opened.clear();
+        QTest::keyClick(&window, Qt::Key_F1);
+        const QString file = language == LANG_GERMAN ? QStringLiteral("help/de_help.chm") : QStringLiteral("help/en_help.chm");
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(file))}));
+    }
+}
+
+void MainWindowTest::keysSwitchTheTabWithTheSameRefusalDuringARun()
+{
+    struct Keys {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const std::array<Keys, 4> keys{{{Qt::Key_Tab, Qt::ControlModifier},
+                                    {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                                    {Qt::Key_PageDown, Qt::ControlModifier},
+                                    {Qt::Key_PageUp, Qt::ControlModifier}}};
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // From a field of the page too: the keys are the window's, wherever the focus is.
+    QWidget* field = window.benchmarkPage()->findChild<QComboBox*>();
+    QVERIFY(field != nullptr);
+    field->setFocus();
+    for (const Keys& press : keys) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, press.key, press.modifiers);
+        QCOMPARE(window.currentPage(), static_cast<QWidget*>(window.animationPage()));
+        QCOMPARE(tabBar(window)->currentIndex(), 1);
+        QTest::keyClick(&window, press.key, press.modifiers);
+        QCOMPARE(window.currentPage(), static_cast<QWidget*>(window.benchmarkPage()));
+    }
+    QCOMPARE(m_beeps, 0);
+
+    window.runState().running = true;
+    for (const Keys& press : keys) {
+        QTest::keyClick(&window, press.key, press.modifiers);
+    }
+    QCOMPARE(m_beeps, static_cast<int>(keys.size()));
+    QCOMPARE(tabBar(window)->currentIndex(), 0);
+    QCOMPARE(window.currentPage(), static_cast<QWidget*>(window.benchmarkPage()));
+    window.runState().running = false;
+}
+
+void MainWindowTest::ctrlQClosesWithTheSameQuestionDuringARun()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.runState().running = true;
+    m_answer = platform::MessageAnswer::No;
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(m_boxes.size(), std::size_t{1});
+    QCOMPARE(m_boxes[0].text, qtTextIn(Language::English, TXT_CONFIRM_ABORT));
+    QVERIFY(window.isVisible());
+    window.runState().running = false;
+
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(m_boxes.size(), std::size_t{1});
+    QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::everyItemOfAMenuHasItsOwnMnemonic()
+{
+    MainWindow window;
+    QList<QMenu*> menus = window.findChildren<QMenu*>();
+    for (QWidget* page : {static_cast<QWidget*>(window.benchmarkPage()), static_cast<QWidget*>(window.animationPage())}) {
+        menus += page->findChildren<QMenu*>();
+    }
+    QVERIFY(menus.size() > 3);
+    for (const int language : {LANG_ENGLISH, LANG_GERMAN}) {
+        window.selectLanguage(language);
+        for (const QMenu* menu : menus) {
+            QSet<QChar> seen;
+            for (const QAction* action : menu->actions()) {
+                const QChar letter = mnemonicOf(action->text());
+                if (letter.isNull()) {
+                    continue;
+                }
+                QVERIFY2(!seen.contains(letter),
+                         qPrintable(QStringLiteral("%1: \"%2\" repeats &%3").arg(menu->objectName(), action->text(), letter)));
+                seen.insert(letter);
+            }
+        }
+    }
+}
+
+void MainWindowTest::qtDialogsFollowTheLanguage()
+{
+    MainWindow window;
+    const auto yesText = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    QCOMPARE(yesText(), QStringLiteral("&Yes"));
+    window.selectLanguage(LANG_GERMAN);
+    QCOMPARE(yesText(), QStringLiteral("&Ja"));
+    window.selectLanguage(LANG_ENGLISH);
+    QCOMPARE(yesText(), QStringLiteral("&Yes"));
 }
 
 void MainWindowTest::infoShowsTheAboutBoxOwnedByTheWindow()
