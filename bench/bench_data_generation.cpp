@@ -1,8 +1,12 @@
 // Data generation against its limits: the generator step written two ways,
-// the parallel fill against a bare all-cores write of the same bytes, and the
-// thread threshold. Every figure is ns per element; the ratio counters
-// compare figures measured earlier in the same run, so run the whole program
-// (no filter) for them:
+// the fast step's forms on one thread, the parallel fill against a bare
+// all-cores write of the same bytes, and the thread threshold. The fill and
+// the write are measured twice: on a buffer whose pages are already there
+// (what generation itself costs), and on fresh memory, where both run at the
+// speed of the kernel's first-touch page faults (what a run of the program
+// sees). Every figure is ns per element; the ratio counters compare figures
+// measured earlier in the same run, so run the whole program (no filter)
+// for them:
 //   build/bench/bench_data_generation --benchmark_counters_tabular=true
 
 #include <benchmark/benchmark.h>
@@ -12,10 +16,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "engine/data_generation.h"
 #include "engine/run_state.h"
@@ -31,9 +39,15 @@ constexpr std::uint32_t kSeed = 1;
 
 /// One buffer for every benchmark, its pages touched before any timing, so
 /// that no figure includes the kernel's first-touch faults.
-std::vector<std::uint32_t>& buffer()
+/// 64-byte aligned, as the fast step's forms need whole groups (the
+/// program's fill aligns its groups itself).
+std::span<std::uint32_t> buffer()
 {
-    static std::vector<std::uint32_t> data(kLarge, 1);
+    static const std::span<std::uint32_t> data = [] {
+        auto* block = static_cast<std::uint32_t*>(std::aligned_alloc(64, kLarge * sizeof(std::uint32_t)));
+        std::fill_n(block, kLarge, 1u);
+        return std::span<std::uint32_t>(block, kLarge);
+    }();
     return data;
 }
 
@@ -136,7 +150,7 @@ RunState& benchmarkRun(std::uint32_t n)
 /// What the machine needs just to write n elements with as many threads as
 /// the fill uses, handed out in the same chunks: the floor under any fill.
 /// memset is the C library's fastest write (streaming stores for large sizes).
-void allCoresWrite(std::uint32_t n, unsigned char byte)
+void allCoresWrite(std::uint32_t* data, std::uint32_t n, unsigned char byte)
 {
     const unsigned threads = fillThreadCount(n);
     constexpr std::uint32_t kChunk = 1u << 18;
@@ -148,7 +162,7 @@ void allCoresWrite(std::uint32_t n, unsigned char byte)
                 return;
             }
             const std::uint64_t end = std::min<std::uint64_t>(n, begin + kChunk);
-            std::memset(buffer().data() + begin, byte, (end - begin) * sizeof(std::uint32_t));
+            std::memset(data + begin, byte, (end - begin) * sizeof(std::uint32_t));
         }
     };
     std::vector<std::jthread> helpers;
@@ -161,8 +175,63 @@ void allCoresWrite(std::uint32_t n, unsigned char byte)
 void BM_AllCoresWrite(benchmark::State& state)
 {
     unsigned char byte = 0;
-    measure(state, "write", kLarge, [&] { allCoresWrite(kLarge, ++byte); });
+    measure(state, "write", kLarge, [&] { allCoresWrite(buffer().data(), kLarge, ++byte); });
     state.counters["threads"] = fillThreadCount(kLarge);
+}
+
+/// kLarge elements of memory fresh from the kernel: no page is there yet.
+class FreshBlock {
+public:
+    FreshBlock()
+        : m_block(mmap(nullptr, kLarge * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+    }
+    ~FreshBlock()
+    {
+        if (m_block != MAP_FAILED) {
+            munmap(m_block, kLarge * sizeof(std::uint32_t));
+        }
+    }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+    [[nodiscard]] std::uint32_t* data() const
+    {
+        return m_block == MAP_FAILED ? nullptr : static_cast<std::uint32_t*>(m_block);
+    }
+
+private:
+    void* m_block;
+};
+
+/// `work(data)` timed on a fresh block per iteration; the mapping and the
+/// unmapping stay outside the time.
+template <class Work>
+void measureFresh(benchmark::State& state, const std::string& name, Work work)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        const FreshBlock block;
+        if (block.data() == nullptr) {
+            state.SkipWithError("no fresh block to be had");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        work(block.data());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+    }
+    const double nsPerElement = seconds * 1e9 / static_cast<double>(state.iterations()) / kLarge;
+    figures()[name] = nsPerElement;
+    state.counters["ns_per_elem"] = nsPerElement;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_AllCoresWriteFresh(benchmark::State& state)
+{
+    measureFresh(state, "write_fresh", [](std::uint32_t* data) { allCoresWrite(data, kLarge, 1); });
+    ratio(state, "x_write", "write_fresh", "write");
 }
 
 void BM_SerialSchrage(benchmark::State& state)
@@ -180,7 +249,8 @@ void BM_SerialFastStep(benchmark::State& state)
     ratio(state, "x_write", "fast", "write");
 }
 
-/// The program's own fill on one thread: eight interleaved chains.
+/// The program's own fill on one thread: eight interleaved chains in the
+/// widest form the processor runs.
 void BM_SerialFill(benchmark::State& state)
 {
     RunState& run = benchmarkRun(kLarge);
@@ -200,6 +270,51 @@ void BM_ParallelFill(benchmark::State& state)
     ratio(state, "x_fast", "parallel", "fast");
     ratio(state, "x_write", "parallel", "write");
     state.counters["threads"] = fillThreadCount(kLarge);
+}
+
+/// The parallel fill on fresh memory, against the write on fresh memory.
+void BM_ParallelFillFresh(benchmark::State& state)
+{
+    RunState& run = benchmarkRun(kLarge);
+    std::uint64_t hash = 0;
+    measureFresh(state, "parallel_fresh", [&](std::uint32_t* data) {
+        run.data = data;
+        generateData(run);
+        hash = data[0] ^ (std::uint64_t{data[kLarge - 1]} << 32);
+    });
+    run.data = buffer().data();
+    if (hash != (buffer()[0] ^ (std::uint64_t{buffer()[kLarge - 1]} << 32))) {
+        state.SkipWithError("data differ from the pre-faulted fill");
+    }
+    ratio(state, "x_write", "parallel_fresh", "write_fresh");
+    ratio(state, "x_prefaulted", "parallel_fresh", "parallel");
+    state.counters["threads"] = fillThreadCount(kLarge);
+}
+
+/// The fast step alone on one thread in each form the processor runs,
+/// streaming like the fill: what each form gains over the plain one.
+void BM_LaneForm(benchmark::State& state)
+{
+    const auto form = static_cast<LaneForm>(state.range(0));
+    const char* const names[] = {"plain", "sse41", "avx2"};
+    const std::string name = std::string("form_") + names[state.range(0)];
+    state.SetLabel(names[state.range(0)]);
+    if (!laneFormSupported(form)) {
+        state.SkipWithError("the processor does not run this form");
+        return;
+    }
+    measure(state, name, kLarge, [&] {
+        LaneStates lanes;
+        std::uint32_t s = kSeed;
+        for (std::uint32_t k = kLanes; k > 0; --k) {
+            s = nextState(s);
+            lanes.state[k - 1] = s;
+        }
+        writeRandomGroups(form, buffer().data() + kLarge, kLarge / kLanes, lanes, 0, true);
+    });
+    checkAgainstSerial(state, kLarge);
+    ratio(state, "x_plain", name, "form_plain");
+    ratio(state, "x_fast", name, "fast");
 }
 
 void BM_BareGeneratorStep(benchmark::State& state)
@@ -246,7 +361,16 @@ BENCHMARK(BM_AllCoresWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_SerialSchrage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SerialFastStep)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SerialFill)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LaneForm)
+    ->Arg(static_cast<int>(LaneForm::Plain))
+    ->Arg(static_cast<int>(LaneForm::Sse41))
+    ->Arg(static_cast<int>(LaneForm::Avx2))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_ParallelFill)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AllCoresWriteFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ParallelFillFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareGeneratorStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generate100M)
     ->Arg(1)

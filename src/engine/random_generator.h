@@ -123,8 +123,20 @@ inline constexpr std::uint32_t kLaneJump = jumpMultiplier(kLanes);
 /// the next at top - 16, ...), advancing `lanes` by kLaneJump after each.
 /// Exactly what the plain step gives position for position; every state must
 /// lie below the modulus and low + state must not wrap. With `stream` the
-/// stores bypass the cache.
+/// stores bypass the cache. Chooses at its first call the widest form the
+/// processor runs: AVX2 and SSE4.1 multiply four or two lanes in one
+/// instruction, which the baseline target Debian builds for has no minimum
+/// for; plain code elsewhere.
 void writeRandomGroups(std::uint32_t* top, std::uint32_t groups, LaneStates& lanes, std::uint32_t low,
                        bool stream);
+
+/// The forms writeRandomGroups chooses from, widest last.
+enum class LaneForm : std::uint8_t { Plain, Sse41, Avx2 };
+/// Whether this processor runs `form`.
+bool laneFormSupported(LaneForm form);
+/// writeRandomGroups in the given form, which the processor must run; for
+/// tests and measurements.
+void writeRandomGroups(LaneForm form, std::uint32_t* top, std::uint32_t groups, LaneStates& lanes,
+                       std::uint32_t low, bool stream);
 
 }  // namespace velmora

@@ -68,6 +68,48 @@ TEST(Generator, JumpAheadEqualsRepeatedSteps)
     EXPECT_EQ(jumpAhead(1u, 10'000), 1043618065u);
 }
 
+TEST(LaneForms, EveryFormTheProcessorRunsGivesThePlainStepsValues)
+{
+    // A block of 32-byte groups with one unwritten group on either side.
+    constexpr std::uint32_t kGroups = 37;
+    for (const LaneForm form : {LaneForm::Plain, LaneForm::Sse41, LaneForm::Avx2}) {
+        if (!laneFormSupported(form)) {
+            continue;
+        }
+        for (const std::uint32_t groups : {0u, 1u, 2u, 3u, kGroups - 2}) {
+            for (const bool stream : {false, true}) {
+                alignas(32) std::uint32_t block[kGroups * kLanes];
+                std::fill(std::begin(block), std::end(block), 0xDEADBEEFu);
+                // Lane k of the top group holds the state of position top - 8 + k,
+                // one step after that of the position above it.
+                const std::uint32_t top = (kGroups - 1) * kLanes;
+                LaneStates lanes;
+                std::uint32_t state = 4000000000u;
+                for (std::uint32_t k = kLanes; k > 0; --k) {
+                    state = nextState(state);
+                    lanes.state[k - 1] = state;
+                }
+                const std::uint32_t low = 1u << 31;
+                writeRandomGroups(form, block + top, groups, lanes, low, stream);
+
+                std::uint32_t expected = 4000000000u;
+                for (std::uint32_t p = top; p-- > top - groups * kLanes;) {
+                    expected = nextState(expected);
+                    ASSERT_EQ(block[p], low + expected)
+                        << "form " << int(form) << " groups " << groups << " position " << p;
+                }
+                EXPECT_EQ(block[top], 0xDEADBEEFu);
+                EXPECT_EQ(block[top - groups * kLanes - 1], 0xDEADBEEFu);
+                // The lanes have moved on to the group below the last one written.
+                for (std::uint32_t k = kLanes; k > 0; --k) {
+                    expected = nextState(expected);
+                    ASSERT_EQ(lanes.state[k - 1], expected) << "form " << int(form) << " lane " << k - 1;
+                }
+            }
+        }
+    }
+}
+
 struct BenchmarkRun : ::testing::Test {
     RunState run;
     std::vector<std::uint32_t> block;
