@@ -11,6 +11,7 @@
 #include "animation/bar_display.h"
 #include "engine/data_generation.h"
 #include "engine/worker.h"
+#include "platform/accessible_names.h"
 #include "platform/page_support.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
@@ -165,6 +166,7 @@ void AnimationPage::applyTexts()
     fillDelayPositionCombo();
     fillDelayCombo();
     m_display->applyTexts();
+    platform::nameControls(*this, platform::kAnimationPageTemplate);
 }
 
 void AnimationPage::loadRunSettings()

@@ -16,6 +16,7 @@
 #include "benchmark/item_lists.h"
 #include "engine/scratch.h"
 #include "engine/worker.h"
+#include "platform/accessible_names.h"
 #include "platform/page_support.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
@@ -260,6 +261,7 @@ void BenchmarkPage::applyTexts()
     }
     m_copySaveMenu->setTitle(qText(TXT_COPY_SAVE));
     m_columnsMenu->setTitle(qText(TXT_COLUMNS));
+    platform::nameControls(*this, platform::kBenchmarkPageTemplate);
 }
 
 void BenchmarkPage::errorBox(TextKey message)

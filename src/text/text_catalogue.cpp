@@ -100,6 +100,9 @@ constexpr TextTable kEnglish = {
     ": Stack overflow!",                                                     // TXT_ERR_RUN_STACK
     "The file could not be saved!",                                          // TXT_ERR_SAVE_FAILED
     "The help could not be opened!",                                         // TXT_ERR_HELP_NOT_OPENED
+    "Results",                                                               // TXT_ACC_RESULTS
+    "Display of the elements",                                               // TXT_ACC_DISPLAY
+    "Delay in ms",                                                           // TXT_ACC_DELAY_MS
 };
 
 constexpr TextTable kGerman = {
@@ -190,6 +193,9 @@ constexpr TextTable kGerman = {
     ": Stacküberlauf!",                                                       // TXT_ERR_RUN_STACK
     "Die Datei konnte nicht gespeichert werden!",                             // TXT_ERR_SAVE_FAILED
     "Die Hilfe konnte nicht geöffnet werden!",                                // TXT_ERR_HELP_NOT_OPENED
+    "Ergebnisse",                                                             // TXT_ACC_RESULTS
+    "Anzeige der Elemente",                                                   // TXT_ACC_DISPLAY
+    "Verzögerung in ms",                                                      // TXT_ACC_DELAY_MS
 };
 
 // The worker thread reads the active language while the menu may switch it.

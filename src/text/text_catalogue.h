@@ -96,11 +96,14 @@ enum TextKey : std::uint8_t {
     TXT_ERR_RUN_STACK = 84,
     TXT_ERR_SAVE_FAILED = 85,
     TXT_ERR_HELP_NOT_OPENED,
+    TXT_ACC_RESULTS,
+    TXT_ACC_DISPLAY,
+    TXT_ACC_DELAY_MS,
 };
 
 /// Texts per language.
-inline constexpr std::size_t kTextCount = 87;
-static_assert(TXT_ERR_HELP_NOT_OPENED + 1 == kTextCount);
+inline constexpr std::size_t kTextCount = 90;
+static_assert(TXT_ACC_DELAY_MS + 1 == kTextCount);
 
 enum class Language : std::uint8_t { English, German };
 

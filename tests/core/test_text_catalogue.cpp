@@ -109,6 +109,9 @@ constexpr TextRow kExpected[] = {
     {TXT_ERR_RUN_STACK, ": Stack overflow!", ": Stacküberlauf!"},
     {TXT_ERR_SAVE_FAILED, "The file could not be saved!", "Die Datei konnte nicht gespeichert werden!"},
     {TXT_ERR_HELP_NOT_OPENED, "The help could not be opened!", "Die Hilfe konnte nicht geöffnet werden!"},
+    {TXT_ACC_RESULTS, "Results", "Ergebnisse"},
+    {TXT_ACC_DISPLAY, "Display of the elements", "Anzeige der Elemente"},
+    {TXT_ACC_DELAY_MS, "Delay in ms", "Verzögerung in ms"},
 };
 static_assert(std::size(kExpected) == kTextCount);
 
