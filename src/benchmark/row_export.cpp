@@ -1,10 +1,13 @@
 #include "benchmark/row_export.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTreeWidget>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
@@ -43,20 +46,41 @@ ResultRow cellsOf(const QTreeWidgetItem& item)
     return row;
 }
 
+/// Whether `file`, open, writes into `fileName` itself rather than into a
+/// temporary file beside it.
+bool writesInPlace(const QSaveFile& file, const QString& fileName)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(file.handle(), &opened) == 0 && ::stat(QFile::encodeName(fileName).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 bool writeWhole(const QString& fileName, const std::string& bytes)
 {
     QSaveFile file(fileName);
+    // In a folder that takes no new file, an existing writable file is
+    // still replaced: written in place, as the one way left.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
+    const bool inPlace = writesInPlace(file, fileName);
     // A short write, or one that only fails when the buffer goes to disk,
     // returns without commit: the temporary file goes and the target stays
     // as it was.
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        return false;
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        file.flush() && file.commit()) {
+        return true;
     }
-    return file.commit();
+    file.cancelWriting();
+    if (inPlace) {
+        // The old contents are gone already; what is left must not pass
+        // for the export: an empty file, never a part of the text.
+        file.commit();
+        QFile::resize(fileName, 0);
+    }
+    return false;
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ public:
     /// an existing file. The file is written through a temporary one that
     /// takes its place only once the whole text is in it: a failed save
     /// leaves an existing file as it was and says so in a message box owned
-    /// by `owner`.
+    /// by `owner`. In a folder that takes no new file, an existing writable
+    /// file is written in place; a failed write then leaves it empty, never
+    /// holding part of the text.
     void save(QWidget* owner, const QTreeWidget& list, ExportRows rows, const ExportSettings& settings);
 
     [[nodiscard]] const QString& lastName() const { return m_lastName; }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -60,26 +61,45 @@ bool realSetClipboardText(const QString& text)
     return true;
 }
 
+/// The save dialog: refuses a name in a folder that does not exist, with a
+/// warning of its own and the dialog left open, as it refuses other names.
+class SaveDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo file(chosen.constFirst());
+            const QFileInfo folder(file.absolutePath());
+            if (!file.isDir() && !folder.isDir()) {
+                // Qt's own words for a folder that is not there, so they
+                // come in the language of the dialog's other texts.
+                messageBox(this,
+                           QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was "
+                                           "given.")
+                               .arg(folder.filePath()),
+                           windowTitle(), MessageIcon::Warning);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 QString realSaveFileName(QWidget* owner, const QString& caption, const QString& fileName,
                          const QStringList& filters, int* filterIndex)
 {
-    QFileDialog dialog(owner, caption, QString(), QString());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    if (filterIndex != nullptr && *filterIndex >= 0 && *filterIndex < filters.size()) {
-        dialog.selectNameFilter(filters.at(*filterIndex));
-    }
-    if (!fileName.isEmpty()) {
-        dialog.selectFile(fileName);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const std::unique_ptr<QFileDialog> dialog =
+        createSaveDialog(owner, caption, fileName, filters, filterIndex != nullptr ? *filterIndex : -1);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return {};
     }
     if (filterIndex != nullptr) {
-        *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+        *filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter()));
     }
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 /// How long xdg-mime may take to answer before the desktop counts as having no program.
@@ -122,6 +142,28 @@ struct PendingCall {
 };
 
 }  // namespace
+
+std::unique_ptr<QFileDialog> createSaveDialog(QWidget* owner, const QString& caption, const QString& fileName,
+                                              const QStringList& filters, int filterIndex)
+{
+    auto dialog = std::make_unique<SaveDialog>(owner, caption, QString(), QString());
+    // Always Qt's own dialog, so that a desktop's dialog cannot bring back
+    // the question or take a folder that is not there.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The file written is the chosen name with an extension appended: a
+    // question about the name as typed would be about another file.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    if (filterIndex >= 0 && filterIndex < filters.size()) {
+        dialog->selectNameFilter(filters.at(filterIndex));
+    }
+    if (!fileName.isEmpty()) {
+        dialog->selectFile(fileName);
+    }
+    return dialog;
+}
 
 Services& services()
 {

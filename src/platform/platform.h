@@ -12,10 +12,12 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "engine/run_state.h"
 
+class QFileDialog;
 class QObject;
 class QWidget;
 
@@ -63,6 +65,13 @@ struct Services {
     /// such a file would only start a launcher that then fails.
     std::function<bool(const QString& mimeType)> hasDefaultApplication;
 };
+
+/// The dialog the real saveFileName service shows, set up but not shown:
+/// `filters` in order, `filterIndex` preselected (none when out of range),
+/// `fileName` in its name field. It replaces a file without asking, adds no
+/// extension, and refuses a name in a folder that does not exist.
+std::unique_ptr<QFileDialog> createSaveDialog(QWidget* owner, const QString& caption, const QString& fileName,
+                                              const QStringList& filters, int filterIndex);
 
 /// The services in use; tests replace members and restoreDefaultServices() puts the real ones back.
 Services& services();

@@ -22,12 +22,15 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <memory>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "algorithms/catalogue.h"
@@ -52,6 +55,49 @@ struct SaveDialogCall {
     QString fileName;
     QStringList filters;
     int preselected;
+};
+
+/// Keeps new files out of a folder while it lives, as a folder of another
+/// user's does: its write permission is taken away and, for root, the
+/// power to pass over permissions too (for this thread only). The files in
+/// it stay writable.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const QString& path) : m_path(path)
+    {
+        if (!QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner)) {
+            return;
+        }
+        m_closed = geteuid() != 0 || setPermissionOverride(false);
+    }
+    ~ClosedFolder()
+    {
+        if (geteuid() == 0) {
+            setPermissionOverride(true);
+        }
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+
+    [[nodiscard]] bool closed() const { return m_closed; }
+
+private:
+    /// Raises or drops CAP_DAC_OVERRIDE in the calling thread's effective set.
+    static bool setPermissionOverride(bool on)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+        if (::syscall(SYS_capget, &header, data.data()) != 0) {
+            return false;
+        }
+        const auto bit = 1u << CAP_DAC_OVERRIDE;
+        data[0].effective = on ? (data[0].effective | bit) : (data[0].effective & ~bit);
+        return ::syscall(SYS_capset, &header, data.data()) == 0;
+    }
+
+    QString m_path;
+    bool m_closed = false;
 };
 
 /// A clock that holds the worker at the start of its first timed algorithm
@@ -711,17 +757,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("results.txt"));
         writeFile(target, "keep me");
         m_nextSaveName = dir.filePath(QStringLiteral("results"));
-        {
-            rlimit previous{};
-            QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
-            const auto restoreSignal = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit tiny = previous;
-            tiny.rlim_cur = 16;
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
-            runCommand("SAVEALL");
-            setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, restoreSignal);
-        }
+        saveAllFailingAfter16Bytes();
         expectSaveFailed();
         QCOMPARE(readFile(target), QByteArray("keep me"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
@@ -736,7 +772,47 @@ private slots:
         }
     }
 
+    void saveReplacesAWritableFileInAClosedFolderAndNeverLeavesAPart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        addRows();
+        const QString target = dir.filePath(QStringLiteral("results.txt"));
+        writeFile(target, "old contents");
+        m_nextSaveName = dir.filePath(QStringLiteral("results"));
+        const ClosedFolder closed(dir.path());
+        if (!closed.closed()) {
+            QSKIP("the folder cannot be closed to this process");
+        }
+
+        // No temporary file can be made beside it: the file is written in place.
+        runCommand("SAVEALL");
+        QVERIFY(m_messages.empty());
+        const QByteArray written = readFile(target);
+        QVERIFY2(written.startsWith("Algorithm\tElements") && written.endsWith("\r\n"), written.constData());
+
+        // A write in place that fails half way leaves an empty file, never a part of the text.
+        saveAllFailingAfter16Bytes();
+        expectSaveFailed();
+        QCOMPARE(readFile(target), QByteArray());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
+    }
+
 private:
+    /// Save all with a file size limit of 16 bytes: the write fails half way.
+    void saveAllFailingAfter16Bytes()
+    {
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto restoreSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = previous;
+        tiny.rlim_cur = 16;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+        runCommand("SAVEALL");
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, restoreSignal);
+    }
+
     template <class Widget>
     Widget* find(const char* name) const
     {

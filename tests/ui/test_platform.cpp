@@ -1,9 +1,16 @@
-// The platform layer: dialog units and the worker's synchronous calls onto
-// the UI thread, including a cancel that overtakes a call still queued.
+// The platform layer: dialog units, the worker's synchronous calls onto the
+// UI thread (including a cancel that overtakes a call still queued), and
+// the real save dialog's settings.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +18,7 @@
 
 #include "engine/run_control.h"
 #include "platform/platform.h"
+#include "widget_test_support.h"
 
 using namespace velmora;
 
@@ -24,6 +32,7 @@ private slots:
     void callFromAWorkerRunsOnTheUiThreadAndWaits();
     void cancelReleasesTheWorkerAndDropsTheQueuedCall();
     void callAfterCancelThrowsWithoutPosting();
+    void saveDialogReplacesWithoutAskingAndRefusesAMissingFolder();
 };
 
 void PlatformTest::dialogUnitsConvert_data()
@@ -115,6 +124,62 @@ void PlatformTest::callAfterCancelThrowsWithoutPosting()
     QCoreApplication::processEvents();
     QVERIFY(aborted);
     QVERIFY(!ran);
+}
+
+void PlatformTest::saveDialogReplacesWithoutAskingAndRefusesAMissingFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile existing(dir.filePath(QStringLiteral("data.csv")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QStringList filters{QStringLiteral("*.txt"), QStringLiteral("*.csv"), QStringLiteral("*.*")};
+
+    const std::unique_ptr<QFileDialog> dialog =
+        platform::createSaveDialog(nullptr, QStringLiteral("Save file"), dir.filePath(QStringLiteral("data")), filters, 1);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Save file"));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog->nameFilters(), filters);
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("*.csv"));
+    QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("data"))});
+    QVERIFY(dialog->defaultSuffix().isEmpty());
+    QVERIFY(!dialog->isVisible());
+
+    std::vector<test::ShownMessage> messages;
+    test::recordMessageBoxes(messages);
+    // A question of Qt's own would wait for an answer: it is closed and
+    // counted, so that the test fails instead of hanging.
+    int questions = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [&questions] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++questions;
+            modal->close();
+        }
+    });
+    closer.start();
+    QSignalSpy chosen(dialog.get(), &QFileDialog::fileSelected);
+    // What the dialog's Save button does.
+    const auto save = [&dialog](const QString& name) {
+        dialog->selectFile(name);
+        static_cast<QDialog&>(*dialog).accept();
+    };
+
+    save(dir.filePath(QStringLiteral("missing/results")));
+    QCOMPARE(chosen.count(), 0);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].icon, platform::MessageIcon::Warning);
+    QVERIFY2(messages[0].text.contains(dir.filePath(QStringLiteral("missing"))), qPrintable(messages[0].text));
+
+    save(dir.filePath(QStringLiteral("data.csv")));
+    QCOMPARE(questions, 0);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), dir.filePath(QStringLiteral("data.csv")));
+    QCOMPARE(messages.size(), std::size_t{1});
+    platform::restoreDefaultServices();
 }
 
 QTEST_MAIN(PlatformTest)
