@@ -5,6 +5,12 @@ function(velmora_target_settings target)
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # Programs bind every symbol at start, so that the relocation table can be
+  # read-only (as Debian's hardening asks); libraries take it from them.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  endif()
   if(VELMORA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
