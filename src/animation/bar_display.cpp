@@ -1,6 +1,7 @@
 #include "animation/bar_display.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMetaObject>
@@ -40,8 +41,13 @@ BarDisplay::BarDisplay(RunState& run, QSize size, QWidget* parent)
     m_points->setObjectName(QStringLiteral("POINTS"));
     m_lines->setData(LINES);
     m_points->setData(POINTS);
-    m_lines->setCheckable(true);
-    m_points->setCheckable(true);
+    // One choice of two: the group makes the menu show radio marks.
+    auto* modes = new QActionGroup(m_menu);
+    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction* action : {m_lines, m_points}) {
+        action->setCheckable(true);
+        modes->addAction(action);
+    }
     applyTexts();
 }
 
@@ -73,6 +79,16 @@ void BarDisplay::drawAll()
     scheduleUpdate();
 }
 
+void BarDisplay::setMode(DisplayMode mode)
+{
+    {
+        std::lock_guard lock(m_bufferMutex);
+        m_mode.store(mode, std::memory_order_relaxed);
+        drawAllLocked();
+    }
+    scheduleUpdate();
+}
+
 void BarDisplay::drawAllLocked()
 {
     m_buffer.fill(kBackground);
@@ -89,10 +105,12 @@ void BarDisplay::drawElement(std::uint32_t position, bool highlighted)
     if (position >= n) {
         return;
     }
-    const DisplayMode mode = this->mode();
-    const int x = elementColumn(mode, m_cx, n, position);
     {
         std::lock_guard lock(m_bufferMutex);
+        // The mode under the lock: read before it, a switch in between would
+        // let this stroke land in a column the new mode leaves blank.
+        const DisplayMode mode = this->mode();
+        const int x = elementColumn(mode, m_cx, n, position);
         if (highlighted) {
             dotColumn(x, kHighlight);
             dotColumn(x - 1, kHighlight);
@@ -199,8 +217,7 @@ void BarDisplay::showDisplayMenu(const QPoint& globalPosition)
     if (chosen == nullptr) {
         return;
     }
-    m_mode.store(chosen == m_points ? DisplayMode::Points : DisplayMode::Lines, std::memory_order_relaxed);
-    drawAll();
+    setMode(chosen == m_points ? DisplayMode::Points : DisplayMode::Lines);
 }
 
 }  // namespace velmora

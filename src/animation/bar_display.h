@@ -67,6 +67,10 @@ public:
 
     [[nodiscard]] DisplayMode mode() const noexcept { return m_mode.load(std::memory_order_relaxed); }
 
+    /// Switches the mode and redraws the whole display in it, in one step
+    /// that single-element redraws cannot come between.
+    void setMode(DisplayMode mode);
+
     /// Clears the display and draws every element. Any thread.
     void drawAll();
     /// Redraws one element, highlighted in red or normally; touches only its

@@ -2,11 +2,14 @@
 // either mode, what a single-element redraw touches, and the popup.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -230,6 +233,17 @@ private slots:
         QCOMPARE(m_display->mode(), DisplayMode::Lines);
     }
 
+    void popupIsOneExclusiveChoice()
+    {
+        const QMenu* menu = m_display->menu();
+        const auto* lines = menu->findChild<QAction*>(QStringLiteral("LINES"));
+        const auto* points = menu->findChild<QAction*>(QStringLiteral("POINTS"));
+        // An exclusive group is what makes the menu draw radio marks.
+        QVERIFY(lines->actionGroup() != nullptr);
+        QCOMPARE(points->actionGroup(), lines->actionGroup());
+        QCOMPARE(lines->actionGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+    }
+
     void popupTextsFollowLanguage()
     {
         setActiveLanguage(Language::German);
@@ -260,6 +274,54 @@ private slots:
         // Idle, a paint redraws from the array: the highlight is gone.
         m_run->running = false;
         QVERIFY(!test::showsHighlight(m_display->grab().toImage()));
+    }
+
+    void modeSwitchesBetweenSingleRedrawsLeaveNoStrayStroke()
+    {
+        constexpr std::uint32_t n = 128;
+        m_run->elementCount = n;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            m_run->animationData[i] = (i * 37) % n;
+        }
+        // The whole drawing of each mode, from a display of its own.
+        std::array<QImage, 2> expected;
+        for (const DisplayMode mode : {DisplayMode::Lines, DisplayMode::Points}) {
+            BarDisplay reference(*m_run, kDisplaySize, nullptr);
+            reference.setMode(mode);
+            expected[static_cast<std::size_t>(mode)] = reference.image();
+        }
+
+        // The worker redraws every element again and again, as a run's
+        // writes do; the values never change, so once a whole sweep has
+        // passed after a switch the display must be exactly the new mode's
+        // drawing. A stroke drawn in the old mode after the switch's full
+        // redraw would stand in a column the new mode never touches.
+        std::atomic<bool> stop{false};
+        std::atomic<std::uint32_t> sweeps{0};
+        std::thread worker([&] {
+            while (!stop.load()) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    m_display->drawElement(i, false);
+                }
+                sweeps.fetch_add(1);
+            }
+        });
+        constexpr int kSwitches = 2000;
+        int stray = -1;
+        for (int round = 0; round < kSwitches && stray < 0; ++round) {
+            const auto mode = static_cast<DisplayMode>(round % 2);
+            m_display->setMode(mode);
+            const std::uint32_t seen = sweeps.load();
+            while (sweeps.load() < seen + 2) {
+                std::this_thread::yield();
+            }
+            if (m_display->image() != expected[static_cast<std::size_t>(mode)]) {
+                stray = round;
+            }
+        }
+        stop = true;
+        worker.join();
+        QCOMPARE(stray, -1);
     }
 
     void valuesBeyondTheRangeStayInsideTheDisplay()
