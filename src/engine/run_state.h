@@ -121,7 +121,8 @@ struct RunState {
     std::uint32_t elapsedMs = 0;
     /// The same timed region on the monotonic clock, in nanoseconds.
     std::uint64_t elapsedNs = 0;
-    /// Minor page faults the worker thread took in the timed region.
+    /// Minor page faults the process took in the timed region (getrusage):
+    /// about one per 4 KiB page of fresh scratch, the same in every run.
     std::uint64_t minorFaults = 0;
     std::atomic<std::uint64_t> comparisons{0};
     std::atomic<std::uint64_t> exchanges{0};

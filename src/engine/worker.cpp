@@ -135,6 +135,9 @@ void benchmarkMain(RunState& run)
         resetRunStart(run);
         throwIfCancelled(run);
         host.pageMessage(PageMessage::AlgorithmBegin, i);
+        // The last run's blocks are back with the system before this one's
+        // data are filled (and outside the time).
+        waitForReleases();
         generateData(run);
         timedRun(run, entry.benchmarkVariant);
         const ResultRow row = composeResultRow(run, i);
@@ -169,12 +172,14 @@ void* workerEntry(void* argument)
     return nullptr;
 }
 
-/// Minor page faults of the calling thread so far: the first touches of
-/// fresh pages (scratch blocks) inside the timed region.
-std::uint64_t threadMinorFaults()
+/// Minor page faults of the whole process so far: the first touches of
+/// fresh pages inside the timed region, by the worker and by the threads that
+/// touch a scratch block's pages in its request (a few of the UI thread's
+/// may fall in too).
+std::uint64_t processMinorFaults()
 {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::uint64_t>(usage.ru_minflt);
 }
 
@@ -279,7 +284,7 @@ void timedRun(RunState& run, SortVariant variant)
     throwIfCancelled(run);
     host.startCounterTimer();
 
-    const std::uint64_t faultsBefore = threadMinorFaults();
+    const std::uint64_t faultsBefore = processMinorFaults();
     const auto startNs = std::chrono::steady_clock::now();
     const std::uint32_t start = run.clock->now();
     run.paceReference = start;
@@ -295,7 +300,7 @@ void timedRun(RunState& run, SortVariant variant)
     run.elapsedMs = run.clock->now() - start;
     run.elapsedNs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - startNs).count());
-    run.minorFaults = threadMinorFaults() - faultsBefore;
+    run.minorFaults = processMinorFaults() - faultsBefore;
 
     throwIfCancelled(run);
     host.stopCounterTimer();

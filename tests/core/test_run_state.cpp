@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "algorithms/catalogue.h"
 #include "engine/hooks.h"
@@ -342,6 +346,52 @@ TEST(Scratch, BlockIsRecordedWhileHeldAndReleasedOnUnwinding)
 TEST(Scratch, SizesBeyondTheAddressSpaceFail)
 {
     EXPECT_EQ(allocateBlock(~0ull), nullptr);
+}
+
+/// Whether every page of [block, block + bytes) is resident; false also when
+/// the range is no longer mapped.
+bool everyPageResident(void* block, std::uint64_t bytes)
+{
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (mincore(block, bytes, resident.data()) != 0) {
+        return false;
+    }
+    return std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+}
+
+TEST(Scratch, LargeBlocksComeFreshWithEveryPageTouchedAndGoBackToTheSystem)
+{
+    // Above the background release, so the unmapping happens on another thread.
+    const std::uint64_t bytes = 2 * kBackgroundReleaseBytes + 4096;
+    RunState run;
+    void* held = nullptr;
+    {
+        const ScratchBlock block(run, bytes);
+        ASSERT_TRUE(block);
+        held = block.as<void>();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(held) % 4096, 0u) << "mapped, not from the heap";
+        EXPECT_TRUE(everyPageResident(held, bytes));
+        EXPECT_EQ(block.as<unsigned char>()[bytes - 1], 0);
+    }
+    waitForReleases();
+    unsigned char resident = 0;
+    EXPECT_NE(mincore(held, 4096, &resident), 0) << "still mapped after the release";
+    // Smaller fresh blocks are unmapped at once.
+    void* small = allocateBlock(kFreshBlockBytes);
+    ASSERT_NE(small, nullptr);
+    releaseBlock(small);
+    EXPECT_NE(mincore(small, 4096, &resident), 0);
+}
+
+TEST(Scratch, CancelWhileThePagesAreTouchedReleasesTheBlock)
+{
+    RunState run;
+    run.cancel.request();
+    EXPECT_THROW(ScratchBlock(run, 64u << 20), RunAborted);
+    EXPECT_EQ(run.scratch, nullptr);
+    EXPECT_EQ(run.memoryBytes, 64u << 20);
+    EXPECT_EQ(run.error, RunError::None);
 }
 
 int recurse(int depth)

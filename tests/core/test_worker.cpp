@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "algorithms/catalogue.h"
 #include "engine/data_generation.h"
 #include "engine/run_control.h"
@@ -277,6 +279,23 @@ TEST_F(WorkerTest, BenchmarkRunsTheTickedRowsInCatalogueOrderAndReleasesItsData)
     EXPECT_EQ(row[3], formatCounter(readCounter(run.exchanges)));
     EXPECT_EQ(row[6], "Sorted descending");
     EXPECT_EQ(row[7], "77");
+}
+
+TEST_F(WorkerTest, EveryRunPaysTheSameFirstTouchesOfItsFreshScratch)
+{
+    const std::size_t bucketsort = kAlgorithmCount - 1;
+    ASSERT_EQ(std::string(algorithmEntry(bucketsort).name), "Bucketsort");
+    host.ticked[bucketsort] = true;
+    // 2^20 elements: 4 MiB of scratch, 1024 pages of 4 KiB. A block reused
+    // from an earlier run would fault far less the second time.
+    const std::uint64_t pages = (std::uint64_t{4} << 20) / static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    for (int round = 0; round < 2; ++round) {
+        prepareBenchmark(run, 1u << 20);
+        startRun(run, host);
+        waitForEnd(run);
+        EXPECT_GE(run.minorFaults, pages) << "round " << round;
+        EXPECT_LT(run.minorFaults, 2 * pages) << "round " << round;
+    }
 }
 
 TEST_F(WorkerTest, AnimatedRunSortsTheDisplayedElementsAndKeepsItsCounts)
