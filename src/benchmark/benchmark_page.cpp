@@ -28,8 +28,6 @@ namespace {
 
 namespace cmd = page_command;
 
-/// Every benchmark draws from the full range but the largest value.
-constexpr std::uint32_t kBenchmarkRangeHigh = 4'294'967'294u;
 /// The checklist's column is the list's outer width less this, in pixels.
 constexpr int kChecklistColumnInset = 25;
 

@@ -48,8 +48,6 @@ inline constexpr int COPYSAVE = 103;
 inline constexpr int COLUMNS = 104;
 }  // namespace page_command
 
-/// The largest element count a benchmark takes: 2^30 (4 GiB of data).
-inline constexpr std::uint32_t kMaxBenchmarkElements = 1u << 30;
 /// The element-count presets; item k of CB_ELEMENTS2 is entry k.
 inline constexpr std::array<std::int32_t, 13> kBenchmarkElementCounts{
     100, 200, 500, 1000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 5000000,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "algorithms/catalogue.h"
 #include "engine/result_export.h"
@@ -66,10 +67,46 @@ bool isAscending(const RunState& run)
     return true;
 }
 
+/// Characters of the progress bar between its brackets.
+constexpr std::size_t kProgressBarWidth = 20;
+
+/// m:ss, or h:mm:ss from an hour on.
+std::string clockText(double seconds)
+{
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    }
+    return text;
+}
+
+/// The record of the run that just ended.
+study::RunRecord recordOf(const RunState& run, const study::PlannedRun& planned)
+{
+    study::RunRecord record;
+    record.algorithm = planned.algorithm;
+    record.elements = run.elementCount;
+    record.seed = run.seed;
+    record.repetition = planned.repetition;
+    record.presorting = run.presorting;
+    record.comparisons = readCounter(run.comparisons);
+    record.exchanges = readCounter(run.exchanges);
+    record.memoryBytes = run.memoryBytes;
+    record.timeMs = run.elapsedMs;
+    record.timeNs = run.elapsedNs;
+    record.minorFaults = run.minorFaults;
+    record.failed = run.error != RunError::None;
+    return record;
+}
+
 }  // namespace
 
-BenchHost::BenchHost(RunState& run, const Options& options, bool liveStatus)
-    : m_run(run), m_options(options), m_liveStatus(liveStatus)
+BenchHost::BenchHost(RunState& run, const Options& options, ResultOutput& output, StatusStyle status,
+                     std::function<void()> wake)
+    : m_run(run), m_options(options), m_output(output), m_statusStyle(status), m_wake(std::move(wake))
 {
 }
 
@@ -110,12 +147,13 @@ std::size_t BenchHost::checklistRowCount()
 
 bool BenchHost::isChecklistRowTicked(std::size_t row)
 {
-    return row < kAlgorithmCount && m_options.ticked[row];
+    // Each run of the plan is one engine run of one algorithm.
+    return row == m_planned.algorithm;
 }
 
 std::size_t BenchHost::selectedAlgorithm()
 {
-    return m_selected;
+    return m_planned.algorithm;
 }
 
 void BenchHost::setStatusText(int part, const std::string& text)
@@ -162,22 +200,24 @@ void BenchHost::redrawDisplay() {}
 
 void BenchHost::printHeader()
 {
-    if (!m_options.header) {
+    if (!m_options.header || !printsRows(m_options)) {
         return;
     }
     std::lock_guard lock(m_mutex);
     printLineLocked(formatHeaderLine(kAllColumns, m_options.divider, m_options.language));
 }
 
-void BenchHost::prepareAnimatedRun(std::size_t index)
+void BenchHost::prepareRun(const study::PlannedRun& planned, const SeriesProgress& progress)
 {
-    m_selected = index;
-    m_inputPending = m_options.verify;
+    m_planned = planned;
+    m_inputPending = m_options.verify && m_options.animated;
+    std::lock_guard lock(m_mutex);
+    m_progress = progress;
 }
 
 void BenchHost::reportAnimatedRun()
 {
-    report(composeResultRow(m_run, m_selected));
+    report(composeResultRow(m_run, m_planned.algorithm));
 }
 
 void BenchHost::report(const ResultRow& row)
@@ -195,8 +235,16 @@ void BenchHost::report(const ResultRow& row)
     if (m_closed) {
         throw RunAborted{};
     }
-    printLineLocked(formatRowLine(row, kAllColumns, m_options.divider));
     m_errorRow = m_errorRow || m_run.error != RunError::None;
+    if (!m_planned.warmup) {
+        m_records.push_back(recordOf(m_run, m_planned));
+        if (printsRows(m_options)) {
+            printLineLocked(formatRowLine(row, kAllColumns, m_options.divider));
+            if (m_outputFailed) {
+                throw RunAborted{};
+            }
+        }
+    }
     if (!failure.empty()) {
         m_verifyFailed = true;
         warnLocked(row[0] + failure);
@@ -205,7 +253,7 @@ void BenchHost::report(const ResultRow& row)
 
 void BenchHost::refreshStatusLine(bool counters)
 {
-    if (!m_liveStatus) {
+    if (m_statusStyle == StatusStyle::None) {
         return;
     }
     std::lock_guard lock(m_mutex);
@@ -216,16 +264,44 @@ void BenchHost::refreshStatusLine(bool counters)
         m_status[1] = text(TXT_STATUS_COMPARISONS) + formatCounter(readCounter(m_run.comparisons));
         m_status[2] = text(TXT_STATUS_EXCHANGES) + formatCounter(readCounter(m_run.exchanges));
     }
-    std::string line = "\r" + m_status[0];
-    for (std::size_t part = 1; part < m_status.size(); ++part) {
-        if (!m_status[part].empty()) {
-            line += "  " + m_status[part];
+    std::string line;
+    if (m_options.series()) {
+        line = progressLineLocked();
+    } else {
+        line = m_status[0];
+        for (std::size_t part = 1; part < m_status.size(); ++part) {
+            if (!m_status[part].empty()) {
+                line += "  " + m_status[part];
+            }
         }
     }
-    line += "\x1b[K";
+    const std::size_t width = line.size();
+    if (m_statusStyle == StatusStyle::Terminal) {
+        line += "\x1b[K";
+    } else if (width < m_statusWidth) {
+        line.append(m_statusWidth - width, ' ');
+    }
+    line.insert(0, "\r");
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     m_statusShown = true;
+    m_statusWidth = std::max(m_statusWidth, width);
+}
+
+std::string BenchHost::progressLineLocked() const
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const double elapsed = duration<double>(now - m_progress.seriesStart).count();
+    const double inRun = duration<double, std::milli>(now - m_progress.runStart).count();
+    const double left = std::max(0.0, m_progress.remainingMs - inRun) / 1000;
+    const std::size_t total = std::max<std::size_t>(m_progress.total, 1);
+    const std::size_t filled = kProgressBarWidth * m_progress.done / total;
+    std::string line = "[" + std::string(filled, '#') + std::string(kProgressBarWidth - filled, '.') + "] " +
+                       std::to_string(m_progress.done) + "/" + std::to_string(m_progress.total) + "  " +
+                       algorithmEntry(m_planned.algorithm).name + " n=" + formatUnsigned(m_planned.elements) +
+                       "  " + clockText(elapsed) + " elapsed, ETA " + clockText(left);
+    return line;
 }
 
 void BenchHost::clearStatusLine()
@@ -241,6 +317,18 @@ void BenchHost::closeOutput()
     clearStatusLineLocked();
 }
 
+bool BenchHost::outputFailed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputFailed;
+}
+
+std::vector<study::RunRecord> BenchHost::records() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_records;
+}
+
 int BenchHost::exitStatus() const
 {
     std::lock_guard lock(m_mutex);
@@ -253,14 +341,22 @@ int BenchHost::exitStatus() const
 void BenchHost::printLineLocked(const std::string& line)
 {
     clearStatusLineLocked();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    if (!m_output.write(line)) {
+        // Nothing more is written; the waiting loop ends the run.
+        m_outputFailed = true;
+        m_closed = true;
+        m_wake();
+    }
 }
 
 void BenchHost::clearStatusLineLocked()
 {
     if (m_statusShown) {
-        std::fputs("\r\x1b[K", stderr);
+        if (m_statusStyle == StatusStyle::Terminal) {
+            std::fputs("\r\x1b[K", stderr);
+        } else {
+            std::fputs(("\r" + std::string(m_statusWidth, ' ') + "\r").c_str(), stderr);
+        }
         std::fflush(stderr);
         m_statusShown = false;
     }

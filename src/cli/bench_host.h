@@ -6,13 +6,18 @@
 // the worker's calls are refused, so no row or message of it gets out.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "cli/bench_options.h"
+#include "cli/result_output.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "engine/study.h"
 
 namespace velmora::cli {
 
@@ -25,10 +30,32 @@ struct Fingerprint {
     friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
 };
 
+/// How the live status line is drawn on standard error.
+enum class StatusStyle {
+    /// Not a terminal: no status line.
+    None,
+    /// Redrawn in place, the rest of the line cleared with an escape code.
+    Terminal,
+    /// TERM=dumb: redrawn in place with carriage returns and spaces only.
+    Dumb,
+};
+
+/// Where a series stands, for its progress bar.
+struct SeriesProgress {
+    std::size_t done = 0;
+    std::size_t total = 0;
+    /// Predicted time of the runs still to come, the current one included.
+    double remainingMs = 0;
+    std::chrono::steady_clock::time_point seriesStart{};
+    std::chrono::steady_clock::time_point runStart{};
+};
+
 class BenchHost final : public RunHost {
 public:
-    /// `liveStatus`: standard error is a terminal that shows the status line.
-    BenchHost(RunState& run, const Options& options, bool liveStatus);
+    /// Rows go to `output`; `wake` is called (from any thread) when the
+    /// output fails, so the waiting loop stops the run.
+    BenchHost(RunState& run, const Options& options, ResultOutput& output, StatusStyle status,
+              std::function<void()> wake);
 
     void pageMessage(PageMessage message, std::uint32_t wParam) override;
     void setStartButtonText(const std::string& text) override;
@@ -44,10 +71,12 @@ public:
     void showWarning(const std::string& text, const std::string& caption) override;
     void redrawDisplay() override;
 
+    /// The column headers, when the rows are printed and have a header.
     void printHeader();
-    /// The animated run of catalogue entry `index` comes next; with --verify
-    /// its input is fingerprinted when the run's timing begins.
-    void prepareAnimatedRun(std::size_t index);
+    /// The run of the plan that comes next, and where the series stands.
+    /// For an animated run, its input is fingerprinted (with --verify) when
+    /// its timing begins.
+    void prepareRun(const study::PlannedRun& planned, const SeriesProgress& progress);
     /// After an animated run that ended by itself: its row, checked and printed.
     void reportAnimatedRun();
     /// Redraws the status line; its counters are read afresh when `counters`
@@ -59,6 +88,10 @@ public:
 
     /// 0, 1 or 3, from the rows printed so far.
     [[nodiscard]] int exitStatus() const;
+    /// The output failed; the run was stopped there.
+    [[nodiscard]] bool outputFailed() const;
+    /// The timed runs finished so far, in the order they ran.
+    [[nodiscard]] std::vector<study::RunRecord> records() const;
 
 private:
     /// Checks (with --verify) and prints one row; RunAborted once the output is closed.
@@ -67,10 +100,18 @@ private:
     void clearStatusLineLocked();
     void warnLocked(const std::string& text);
 
+    std::string progressLineLocked() const;
+
     RunState& m_run;
     const Options& m_options;
-    const bool m_liveStatus;
-    std::size_t m_selected = 0;
+    ResultOutput& m_output;
+    const StatusStyle m_statusStyle;
+    const std::function<void()> m_wake;
+    study::PlannedRun m_planned;
+    SeriesProgress m_progress;
+    std::vector<study::RunRecord> m_records;
+    /// Characters of the status line on screen, for the dumb terminal's clearing.
+    std::size_t m_statusWidth = 0;
     /// The fingerprint of the next algorithm's input is still to be taken.
     bool m_inputPending = false;
     Fingerprint m_input;
@@ -80,6 +121,7 @@ private:
     bool m_timerRunning = false;
     bool m_statusShown = false;
     bool m_closed = false;
+    bool m_outputFailed = false;
     bool m_errorRow = false;
     bool m_verifyFailed = false;
 };

@@ -1,19 +1,25 @@
 #include "cli/bench_options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
+#include "cli/series_syntax.h"
 #include "text/decimal.h"
 
 namespace velmora::cli {
 
 namespace {
 
-constexpr std::string_view kVersion = "1.0.0.0";
-
 /// The animation page shows at most this many elements.
 constexpr std::uint32_t kMaxAnimatedElements = kAnimationCapacity;
+
+/// The longest run --max-seconds may allow: a week; more is no limit at all.
+constexpr double kMaxGuardSeconds = 7 * 24 * 3600.0;
 
 /// An algorithm name as typed, reduced to what identifies it: lower-case
 /// letters and digits, without a bracketed suffix, so that "quicksort",
@@ -32,11 +38,6 @@ std::string nameKey(std::string_view name)
         }
     }
     return key;
-}
-
-bool isAvailable(std::size_t index)
-{
-    return algorithmEntry(index).benchmarkVariant != nullptr && algorithmEntry(index).animatedVariant != nullptr;
 }
 
 std::optional<std::size_t> findAlgorithm(std::string_view item)
@@ -67,17 +68,32 @@ std::string helpText()
         "Run sorting algorithms on generated data and print one result row per\n"
         "algorithm: comparisons, exchanges, time and scratch memory, as the\n"
         "benchmark page of Velmora shows them. Rows are written as each algorithm\n"
-        "finishes, divider-separated, every line ended by CR LF.\n"
+        "finishes, divider-separated, every line ended by CR LF. Over several\n"
+        "sizes, seeds or repetitions it is a growth study: one row per run, then\n"
+        "a summary with medians and the fitted growth of the time.\n"
         "\n"
         "Options:\n"
         "  -a, --algorithms=LIST    'all' (the default) or a comma-separated list of\n"
         "                           catalogue indexes or names, case-insensitive;\n"
         "                           the rows come in catalogue order\n"
-        "  -n, --elements=N         number of elements, 1 to 1073741824 (default 100);\n"
-        "                           1 to 128 with --variant animated\n"
+        "  -n, --elements=SIZES     number of elements, 1 to 1073741824 (default 100);\n"
+        "                           1 to 128 with --variant animated; or a series\n"
+        "                           (see Sizes), run smallest first\n"
         "  -p, --presorting=ORDER   unsorted (default), ascending or descending\n"
         "  -s, --seed=S             seed of the random data, 1 to 4294967295; empty or\n"
         "                           absent takes the millisecond tick count\n"
+        "      --seeds=LIST         several seeds, one data set each: a list of seeds\n"
+        "                           and ranges A..B (every seed from A to B)\n"
+        "  -r, --repeat=R           time each algorithm R times on the same data\n"
+        "                           (1 to 10000, default 1)\n"
+        "  -w, --warmup=W           run W untimed times before (1 to 10000)\n"
+        "      --max-seconds=T      skip an algorithm at a size whose run is predicted\n"
+        "                           to take more than T seconds (default: no limit)\n"
+        "  -f, --format=FORMAT      tsv (default) or csv: the rows, tab- or\n"
+        "                           semicolon-separated; json: every run and the\n"
+        "                           summary; markdown: the summary table\n"
+        "  -o, --output=FILE        write the results to FILE (replaced when the run\n"
+        "                           ends) instead of standard output\n"
         "  -d, --divider=DIVIDER    tab (default) or semicolon\n"
         "      --no-header          leave out the line of column headers\n"
         "      --language=LANG      en (default) or de, for headers, presorting and\n"
@@ -90,47 +106,66 @@ std::string helpText()
         "  -h, --help               show this help and exit\n"
         "  -V, --version            show the version and exit\n"
         "\n"
+        "Sizes: a comma-separated list of counts (1000,5000,20000), powers of two\n"
+        "(2^20), decimal powers (1e6, 2.5e5), power-of-two ranges (2^10..2^24:\n"
+        "every power of two between) and decade ranges (1e3..1e7: one size per\n"
+        "decade; 1e3..1e7/3: three per decade, evenly spaced on a log scale).\n"
+        "\n"
+        "Time: the time column is milliseconds of the tick count; JSON adds the same\n"
+        "run on the monotonic clock in nanoseconds. The timed region holds the sort\n"
+        "alone: not the generation of the data, but the algorithm's scratch request\n"
+        "with the first-touch page faults of its scratch (counted as minor_faults).\n"
+        "\n"
         "Algorithms:\n";
     for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
-        help += (i < 10 ? "  " : " ") + std::to_string(i) + "  " + algorithmEntry(i).name;
-        if (!isAvailable(i)) {
-            help += " (not available in this build)";
-        }
-        help += '\n';
+        help += (i < 10 ? "  " : " ") + std::to_string(i) + "  " + algorithmEntry(i).name + '\n';
     }
     help +=
         "\n"
         "On a terminal, standard error shows the running algorithm and its live\n"
-        "counters. Ctrl+C cancels the run like the Cancel button: the interrupted\n"
-        "algorithm gets no row.\n"
+        "counters, and over a series a progress bar with an estimate of the time\n"
+        "left. Ctrl+C cancels the run like the Cancel button: the interrupted\n"
+        "algorithm gets no row; in a series everything finished so far is still\n"
+        "written in the chosen format.\n"
         "\n"
         "Exit status:\n"
         "  0    every row is clean\n"
         "  1    some row carries \"! \" (out of scratch memory or stack)\n"
-        "  2    a refused option, number, algorithm name or data block\n"
+        "  2    a refused option, number, algorithm name, list, output file or\n"
+        "       data block, or no worker thread to be had\n"
         "  3    --verify found a wrongly sorted array\n"
-        "  130  interrupted by Ctrl+C\n";
+        "  4    the results could not be written (one line on standard error)\n"
+        "  130  interrupted by Ctrl+C\n"
+        "  141  standard output was closed by its reader (as in '| head -1'):\n"
+        "       the run stops quietly\n";
     return help;
 }
 
 /// The raw texts of the options, before any of them is checked.
 struct RawOptions {
-    std::optional<std::string> algorithms, elements, presorting, seed, divider, language, variant;
+    std::optional<std::string> algorithms, elements, presorting, seed, seeds, repeat, warmup, maxSeconds, format,
+        output, divider, language, variant;
     bool noHeader = false, verify = false, help = false, version = false;
 };
 
 struct OptionForm {
-    std::string_view longName;
+    const char* longName;
     char shortName;
     std::optional<std::string> RawOptions::*value;
     bool RawOptions::*flag;
 };
 
-constexpr std::array<OptionForm, 11> kOptionForms{{
+constexpr std::array<OptionForm, 17> kOptionForms{{
     {"algorithms", 'a', &RawOptions::algorithms, nullptr},
     {"elements", 'n', &RawOptions::elements, nullptr},
     {"presorting", 'p', &RawOptions::presorting, nullptr},
     {"seed", 's', &RawOptions::seed, nullptr},
+    {"seeds", 0, &RawOptions::seeds, nullptr},
+    {"repeat", 'r', &RawOptions::repeat, nullptr},
+    {"warmup", 'w', &RawOptions::warmup, nullptr},
+    {"max-seconds", 0, &RawOptions::maxSeconds, nullptr},
+    {"format", 'f', &RawOptions::format, nullptr},
+    {"output", 'o', &RawOptions::output, nullptr},
     {"divider", 'd', &RawOptions::divider, nullptr},
     {"language", 0, &RawOptions::language, nullptr},
     {"variant", 0, &RawOptions::variant, nullptr},
@@ -140,67 +175,71 @@ constexpr std::array<OptionForm, 11> kOptionForms{{
     {"version", 'V', nullptr, &RawOptions::version},
 }};
 
-const OptionForm* findOption(std::string_view argument, std::optional<std::string>& inlineValue)
+/// getopt_long's value for the long-only option at `index` of kOptionForms:
+/// past every character, so it cannot be mistaken for a short option.
+constexpr int kLongOnlyBase = 256;
+
+/// Collects the options with getopt_long (bundled short options, values
+/// attached or separate, "--" ending the options); an unknown option, a
+/// missing value or a stray argument ends the parse with our own reason.
+bool collect(int argc, char** argv, RawOptions& raw, std::string& error)
 {
-    std::string_view name;
-    if (argument.starts_with("--")) {
-        name = argument.substr(2);
-        if (const auto eq = name.find('='); eq != std::string_view::npos) {
-            inlineValue = std::string(name.substr(eq + 1));
-            name = name.substr(0, eq);
+    std::string shortOptions = ":";  // ':' first: a missing value is told apart from an unknown option
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < kOptionForms.size(); ++i) {
+        const OptionForm& form = kOptionForms[i];
+        const int code = form.shortName != 0 ? form.shortName : kLongOnlyBase + static_cast<int>(i);
+        longOptions.push_back({form.longName, form.value != nullptr ? required_argument : no_argument, nullptr, code});
+        if (form.shortName != 0) {
+            shortOptions += form.shortName;
+            shortOptions += form.value != nullptr ? ":" : "";
         }
-        for (const OptionForm& form : kOptionForms) {
-            if (!form.longName.empty() && form.longName == name) {
-                return &form;
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    const auto formOf = [&](int code) -> const OptionForm* {
+        for (std::size_t i = 0; i < kOptionForms.size(); ++i) {
+            if (code == kOptionForms[i].shortName || code == kLongOnlyBase + static_cast<int>(i)) {
+                return &kOptionForms[i];
             }
         }
         return nullptr;
-    }
-    if (argument.size() >= 2 && argument[0] == '-') {
-        if (argument.size() > 2) {
-            inlineValue = std::string(argument.substr(2));
+    };
+    opterr = 0;
+    optind = 0;  // 0 resets glibc's state, so the parser can run more than once in a process
+    while (true) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+        if (code == -1) {
+            break;
         }
-        for (const OptionForm& form : kOptionForms) {
-            if (form.shortName != 0 && form.shortName == argument[1]) {
-                return &form;
-            }
-        }
-    }
-    return nullptr;
-}
-
-/// Collects the options; an unknown one, a missing value or a stray argument
-/// ends the parse with its reason.
-bool collect(int argc, char** argv, RawOptions& raw, std::string& error)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.empty() || argument[0] != '-' || argument == "-") {
-            error = "unexpected argument '" + std::string(argument) + "'; see --help";
+        // The argument getopt_long was reading when it stopped.
+        const std::string argument = argv[std::min(previous, argc - 1)];
+        if (code == ':') {
+            error = "option '--" + std::string(formOf(optopt)->longName) + "' needs a value; see --help";
             return false;
         }
-        std::optional<std::string> inlineValue;
-        const OptionForm* form = findOption(argument, inlineValue);
-        if (form == nullptr) {
-            error = "unrecognized option '" + std::string(argument) + "'; see --help";
-            return false;
-        }
-        if (form->flag != nullptr) {
-            if (inlineValue) {
+        if (code == '?') {
+            const OptionForm* form = optopt != 0 ? formOf(optopt) : nullptr;
+            if (form != nullptr && argument.starts_with("--")) {
                 error = "option '--" + std::string(form->longName) + "' takes no value";
-                return false;
+            } else if (optopt != 0 && !argument.starts_with("--")) {
+                error = std::string("unrecognized option '-") + static_cast<char>(optopt) + "'; see --help";
+            } else {
+                error = "unrecognized option '" + argument.substr(0, argument.find('=')) + "'; see --help";
             }
+            return false;
+        }
+        const OptionForm* form = formOf(code);
+        if (form->flag != nullptr) {
             raw.*(form->flag) = true;
-            continue;
+        } else {
+            raw.*(form->value) = std::string(optarg);
         }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                error = "option '--" + std::string(form->longName) + "' needs a value; see --help";
-                return false;
-            }
-            inlineValue = argv[++i];
-        }
-        raw.*(form->value) = *inlineValue;
+    }
+    if (optind < argc) {
+        error = "unexpected argument '" + std::string(argv[optind]) + "'; see --help";
+        return false;
     }
     return true;
 }
@@ -230,7 +269,7 @@ bool chooseAlgorithms(const std::optional<std::string>& given, Options& options,
 {
     if (!given || *given == "all") {
         for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
-            options.ticked[i] = isAvailable(i);
+            options.ticked[i] = true;
         }
         return true;
     }
@@ -247,10 +286,6 @@ bool chooseAlgorithms(const std::optional<std::string>& given, Options& options,
             error = "unknown algorithm '" + std::string(item) + "'; see --help for the names";
             return false;
         }
-        if (!isAvailable(*index)) {
-            error = std::string(algorithmEntry(*index).name) + " is not available in this build";
-            return false;
-        }
         options.ticked[*index] = true;
         if (comma == std::string_view::npos) {
             break;
@@ -260,25 +295,96 @@ bool chooseAlgorithms(const std::optional<std::string>& given, Options& options,
     return true;
 }
 
+/// A plain count goes through the page's parser, limits and messages; a
+/// series through the series syntax.
 bool chooseElements(const std::optional<std::string>& given, Options& options, std::string& error)
 {
     if (!given) {
         return true;
     }
-    const FieldResult field = parseNumberField(*given, TXT_ERR_MAX_ELEMENTS, TXT_ERR_ELEMENTS_INVALID);
-    if (!field.ok) {
-        error = textIn(options.language, field.message);
+    const std::uint32_t limit = options.animated ? kMaxAnimatedElements : kMaxBenchmarkElements;
+    if (given->find_first_of(",.^eE") == std::string::npos) {
+        const FieldResult field = parseNumberField(*given, TXT_ERR_MAX_ELEMENTS, TXT_ERR_ELEMENTS_INVALID);
+        if (!field.ok) {
+            error = textIn(options.language, field.message);
+            return false;
+        }
+        if (options.animated && field.value > kMaxAnimatedElements) {
+            error = "--variant animated takes 1 to 128 elements";
+            return false;
+        }
+        if (field.value > kMaxBenchmarkElements) {
+            error = textIn(options.language, TXT_ERR_MAX_ELEMENTS);
+            return false;
+        }
+        options.sizes = {field.value};
+        return true;
+    }
+    const SeriesResult series = parseSizeSeries(*given, limit);
+    if (!series.ok) {
+        error = "--elements: " + series.error;
         return false;
     }
-    if (options.animated && field.value > kMaxAnimatedElements) {
-        error = "--variant animated takes 1 to 128 elements";
+    options.sizes = series.values;
+    return true;
+}
+
+/// --seed through the page's seed rules (empty: the tick count), or --seeds.
+bool chooseSeeds(const RawOptions& raw, std::uint32_t tickCount, Options& options, std::string& error)
+{
+    if (raw.seed && raw.seeds) {
+        error = "--seed and --seeds exclude each other";
         return false;
     }
-    if (field.value > kMaxBenchmarkElements) {
-        error = textIn(options.language, TXT_ERR_MAX_ELEMENTS);
+    if (raw.seeds) {
+        const SeriesResult series = parseSeedSeries(*raw.seeds);
+        if (!series.ok) {
+            error = "--seeds: " + series.error;
+            return false;
+        }
+        options.seeds = series.values;
+        return true;
+    }
+    const SeedResult seed = readSeedField(raw.seed.value_or(""), nullptr, tickCount);
+    if (!seed.ok) {
+        error = textIn(options.language, seed.message);
         return false;
     }
-    options.elements = field.value;
+    options.seeds = {seed.seed};
+    return true;
+}
+
+/// A count of runs, 1 to kMaxRepeat.
+bool chooseCount(const std::optional<std::string>& given, std::string_view option, std::uint32_t& count,
+                 std::string& error)
+{
+    if (!given) {
+        return true;
+    }
+    const bool digits = !given->empty() && given->size() <= 9 && given->find_first_not_of("0123456789") == std::string::npos;
+    const std::uint64_t value = digits ? parseDigits(*given) : 0;
+    if (value == 0 || value > kMaxRepeat) {
+        error = "--" + std::string(option) + " takes 1 to " + std::to_string(kMaxRepeat) + ", not '" + *given + "'";
+        return false;
+    }
+    count = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+/// Seconds as a plain decimal number above 0 (0.5, 10).
+bool chooseMaxSeconds(const std::optional<std::string>& given, Options& options, std::string& error)
+{
+    if (!given) {
+        return true;
+    }
+    double seconds = 0;
+    const char* end = given->data() + given->size();
+    const auto [at, fault] = std::from_chars(given->data(), end, seconds, std::chars_format::fixed);
+    if (given->empty() || fault != std::errc{} || at != end || !(seconds > 0) || seconds > kMaxGuardSeconds) {
+        error = "--max-seconds takes a number of seconds above 0, not '" + *given + "'";
+        return false;
+    }
+    options.maxSeconds = seconds;
     return true;
 }
 
@@ -318,6 +424,12 @@ ParseResult parseCommandLine(int argc, char** argv, std::uint32_t tickCount)
         {"benchmark", false},
         {"animated", true},
     }};
+    constexpr std::array<std::pair<std::string_view, OutputFormat>, 4> kFormats{{
+        {"tsv", OutputFormat::Tsv},
+        {"csv", OutputFormat::Csv},
+        {"json", OutputFormat::Json},
+        {"markdown", OutputFormat::Markdown},
+    }};
     options.header = !raw.noHeader;
     options.verify = raw.verify;
     // The language first: the number messages below are given in it.
@@ -325,15 +437,28 @@ ParseResult parseCommandLine(int argc, char** argv, std::uint32_t tickCount)
         !chooseWord(raw.variant, "variant", kVariants, options.animated, error) ||
         !chooseWord(raw.presorting, "presorting", kPresortings, options.presorting, error) ||
         !chooseWord(raw.divider, "divider", kDividers, options.divider, error) ||
-        !chooseAlgorithms(raw.algorithms, options, error) || !chooseElements(raw.elements, options, error)) {
+        !chooseWord(raw.format, "format", kFormats, options.format, error) ||
+        !chooseAlgorithms(raw.algorithms, options, error) || !chooseElements(raw.elements, options, error) ||
+        !chooseSeeds(raw, tickCount, options, error) || !chooseCount(raw.repeat, "repeat", options.repeat, error) ||
+        !chooseCount(raw.warmup, "warmup", options.warmup, error) || !chooseMaxSeconds(raw.maxSeconds, options, error)) {
         return result;
     }
-    const SeedResult seed = readSeedField(raw.seed.value_or(""), nullptr, tickCount);
-    if (!seed.ok) {
-        error = textIn(options.language, seed.message);
+    // csv is the semicolon rows; a --divider that says otherwise is a slip.
+    if (raw.format && raw.divider && options.format != OutputFormat::Json && options.format != OutputFormat::Markdown &&
+        (options.format == OutputFormat::Csv) != (options.divider == ExportDivider::Semicolon)) {
+        error = "--divider " + *raw.divider + " contradicts --format " + *raw.format;
         return result;
     }
-    options.seed = seed.seed;
+    if (options.format == OutputFormat::Csv) {
+        options.divider = ExportDivider::Semicolon;
+    }
+    if (raw.output) {
+        if (raw.output->empty()) {
+            error = "--output needs a file name";
+            return result;
+        }
+        options.outputPath = *raw.output;
+    }
     result.run = true;
     result.status = kExitClean;
     return result;

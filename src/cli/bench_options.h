@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "algorithms/catalogue.h"
@@ -23,26 +25,55 @@ enum ExitStatus : int {
     kExitUsage = 2,
     /// --verify found an array that is not a sorted permutation of its input.
     kExitVerifyFailed = 3,
+    /// Standard output or the --output file could not be written.
+    kExitOutputFailed = 4,
+    /// Standard output is a pipe whose reader has gone (128 + SIGPIPE), as
+    /// when the default SIGPIPE ends a program.
+    kExitBrokenPipe = 141,
     /// Interrupted by Ctrl+C (128 + SIGINT).
     kExitInterrupted = 130,
 };
 
+/// The program's version, as --version and the JSON context give it.
+inline constexpr std::string_view kVersion = "1.0.0.0";
+
 /// The element count of the benchmark page's first preset.
 inline constexpr std::uint32_t kDefaultElements = 100;
-/// The benchmark page's element limit, 2^30.
-inline constexpr std::uint32_t kMaxBenchmarkElements = 1u << 30;
+/// The most timed or warm-up runs per (algorithm, size, seed).
+inline constexpr std::uint32_t kMaxRepeat = 10'000;
+
+/// What the results are written as.
+enum class OutputFormat { Tsv, Csv, Json, Markdown };
 
 struct Options {
     std::array<bool, kAlgorithmCount> ticked{};
-    std::uint32_t elements = kDefaultElements;
+    /// The element counts of the series; one for a single run.
+    std::vector<std::uint32_t> sizes{kDefaultElements};
     Presorting presorting = Presorting::Unsorted;
-    std::uint32_t seed = 0;
+    /// One data set per seed.
+    std::vector<std::uint32_t> seeds;
+    std::uint32_t repeat = 1;
+    std::uint32_t warmup = 0;
+    OutputFormat format = OutputFormat::Tsv;
+    /// --output: the file the results go to, replaced when the run ends.
+    std::optional<std::string> outputPath;
+    /// --max-seconds: the time guard's limit per run.
+    std::optional<double> maxSeconds;
     ExportDivider divider = ExportDivider::Tab;
     bool header = true;
     Language language = Language::English;
     bool verify = false;
     bool animated = false;
+
+    /// More than one run per algorithm: the study's summary follows the rows.
+    [[nodiscard]] bool series() const { return sizes.size() > 1 || seeds.size() > 1 || repeat > 1; }
 };
+
+/// The results are the export rows (tsv, csv), printed as each run ends.
+inline bool printsRows(const Options& options)
+{
+    return options.format == OutputFormat::Tsv || options.format == OutputFormat::Csv;
+}
 
 /// What the command line asks for: run with `options`, or stop at once
 /// printing `output` (help, version) or `error` (one line) with `status`.

@@ -2,18 +2,27 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "algorithms/count_growth.h"
 #include "cli/bench_host.h"
 #include "cli/bench_options.h"
+#include "cli/result_output.h"
+#include "cli/study_report.h"
 #include "engine/data_generation.h"
 #include "engine/scratch.h"
+#include "engine/study.h"
 #include "engine/worker.h"
 #include "text/text_catalogue.h"
 
@@ -21,14 +30,18 @@ namespace velmora::cli {
 
 namespace {
 
-/// How often the loop looks at the run and at Ctrl+C while it waits.
-constexpr int kPollMs = 5;
 /// The counter timer's period, as on the pages.
 constexpr auto kStatusPeriod = std::chrono::milliseconds(100);
+/// Between the worker's last host call and its end reset only the release
+/// of the data block is left: the loop waits for it in steps this short.
+constexpr auto kEndStep = std::chrono::microseconds(20);
 
 /// Ctrl+C reaches the waiting loop through this pipe: writing to it is all
 /// a signal handler may safely do.
 int interruptPipe[2] = {-1, -1};
+/// The worker's end of a run and a failed output wake the loop through this
+/// eventfd, in the same poll as Ctrl+C.
+int wakeFd = -1;
 
 extern "C" void onInterrupt(int)
 {
@@ -43,6 +56,10 @@ bool installInterruptHandler()
     if (pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return false;
     }
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        return false;
+    }
     struct sigaction action {};
     action.sa_handler = &onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -50,11 +67,17 @@ bool installInterruptHandler()
     return sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-/// Waits up to `ms` for Ctrl+C; true once it has been pressed.
-bool interrupted(int ms)
+void wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
+}
+
+/// Whether Ctrl+C has been pressed; it stays pressed once it has.
+bool interrupted()
 {
     pollfd fd{interruptPipe[0], POLLIN, 0};
-    return poll(&fd, 1, ms) > 0 && (fd.revents & POLLIN) != 0;
+    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 void printError(const std::string& message)
@@ -62,16 +85,41 @@ void printError(const std::string& message)
     std::fprintf(stderr, "velmora-bench: %s\n", message.c_str());
 }
 
+/// How a run of the plan ended.
+enum class RunOutcome { Finished, Interrupted, OutputFailed };
+
 /// The UI thread's part while a run goes on: the 100 ms status refresh, and
-/// Ctrl+C as the Cancel button. False when the run was cancelled.
-bool waitForRun(RunState& run, BenchHost& host)
+/// Ctrl+C as the Cancel button. It sleeps in poll until one of them is due
+/// or the worker says it has ended the run.
+RunOutcome waitForRun(RunState& run, BenchHost& host, bool liveStatus)
 {
     auto nextRefresh = std::chrono::steady_clock::now() + kStatusPeriod;
+    pollfd fds[2] = {{interruptPipe[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
     while (run.running.load(std::memory_order_relaxed)) {
-        if (interrupted(kPollMs)) {
+        int timeout = -1;
+        if (liveStatus) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        fds[0].revents = fds[1].revents = 0;
+        poll(fds, 2, timeout);
+        if ((fds[1].revents & POLLIN) != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
+            if (host.outputFailed()) {
+                host.closeOutput();
+                cancelRun(run);
+                return RunOutcome::OutputFailed;
+            }
+            while (run.running.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(kEndStep);
+            }
+            break;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
             host.closeOutput();
             cancelRun(run);
-            return false;
+            return RunOutcome::Interrupted;
         }
         if (std::chrono::steady_clock::now() >= nextRefresh) {
             host.refreshStatusLine();
@@ -80,66 +128,181 @@ bool waitForRun(RunState& run, BenchHost& host)
     }
     joinFinishedWorker(run);
     host.clearStatusLine();
-    return true;
+    return RunOutcome::Finished;
 }
 
 /// The settings a page writes into the run before it starts one: no delay
 /// (nothing is drawn), and the value range of the page's data.
-void loadSettings(RunState& run, const Options& options, bool animated)
+void loadSettings(RunState& run, const Options& options, const study::PlannedRun& planned)
 {
-    run.animated = animated;
+    run.animated = options.animated;
     run.delayMs = 0;
     run.delayPosition = DelayPosition::AfterEachPass;
     run.presorting = options.presorting;
-    run.elementCount = options.elements;
+    run.elementCount = planned.elements;
     run.rangeLow = 0;
-    // Benchmark values span 2^32 - 1 values (a range size that does not wrap);
-    // the animation page's are 0 to n - 1.
-    run.rangeHigh = animated ? options.elements - 1 : 4294967294u;
-    run.seed = options.seed;
+    // The animation page's values are 0 to n - 1.
+    run.rangeHigh = options.animated ? planned.elements - 1 : kBenchmarkRangeHigh;
+    run.seed = planned.seed;
 }
 
-int runBenchmark(RunState& run, BenchHost& host, const Options& options)
+/// Runs the study: every run of the plan, one engine run each, with the
+/// time guard deciding per (algorithm, size) before its first run.
+class StudyRunner {
+public:
+    StudyRunner(RunState& run, BenchHost& host, const Options& options, bool liveStatus)
+        : m_run(run), m_host(host), m_options(options), m_liveStatus(liveStatus)
+    {
+        study::PlanSettings settings;
+        for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
+            if (options.ticked[i]) {
+                settings.algorithms.push_back(i);
+            }
+        }
+        settings.sizes = options.sizes;
+        settings.seeds = options.seeds;
+        settings.repeat = options.repeat;
+        settings.warmup = options.warmup;
+        m_plan = study::planRuns(settings);
+    }
+
+    /// The exit status the runs themselves ask for (0 once all ran), and
+    /// what was skipped or interrupted.
+    int run(StudyOutcome& outcome)
+    {
+        const auto seriesStart = std::chrono::steady_clock::now();
+        std::size_t total = m_plan.size();
+        std::size_t done = 0;
+        std::vector<bool> skippedAlgorithm(kAlgorithmCount, false);
+        for (std::size_t begin = 0; begin < m_plan.size();) {
+            const study::PlannedRun& first = m_plan[begin];
+            std::size_t end = begin;
+            while (end < m_plan.size() && m_plan[end].algorithm == first.algorithm &&
+                   m_plan[end].elements == first.elements) {
+                ++end;
+            }
+            const std::vector<study::SizeSummary> summaries = study::summarize(m_host.records());
+            const study::GuardDecision decision = guard(summaries, first);
+            // A size once skipped stays skipped for every larger one.
+            if (decision.skip || skippedAlgorithm[first.algorithm]) {
+                skippedAlgorithm[first.algorithm] = true;
+                const SkippedSize skipped{first.algorithm, first.elements, decision.predictedMs};
+                outcome.skipped.push_back(skipped);
+                if (printsRows(m_options)) {
+                    m_host.showWarning(skippedText(skipped, *m_options.maxSeconds), "");
+                }
+                total -= end - begin;
+                begin = end;
+                continue;
+            }
+            for (std::size_t i = begin; i < end; ++i, ++done) {
+                SeriesProgress progress{done, total, remainingMs(summaries, i), seriesStart,
+                                        std::chrono::steady_clock::now()};
+                const int status = runOne(m_plan[i], progress, outcome);
+                if (status >= 0) {
+                    return status;
+                }
+            }
+            begin = end;
+        }
+        return -1;
+    }
+
+private:
+    study::GuardDecision guard(const std::vector<study::SizeSummary>& summaries, const study::PlannedRun& planned) const
+    {
+        const std::vector<study::SizePoint> points = study::sizePoints(summaries, planned.algorithm);
+        std::optional<double> maxMs;
+        if (m_options.maxSeconds) {
+            maxMs = *m_options.maxSeconds * 1000;
+        }
+        return study::guardRun(points, countGrowth(planned.algorithm), planned.elements, maxMs);
+    }
+
+    /// The predicted time of the plan from run `from` on, for the ETA.
+    double remainingMs(const std::vector<study::SizeSummary>& summaries, std::size_t from) const
+    {
+        if (!m_liveStatus) {
+            return 0;
+        }
+        double ms = 0;
+        for (std::size_t i = from; i < m_plan.size(); ++i) {
+            const study::GuardDecision decision = guard(summaries, m_plan[i]);
+            ms += decision.skip ? 0 : decision.predictedMs;
+        }
+        return ms;
+    }
+
+    /// One engine run; -1 to go on, else the exit status to stop with.
+    int runOne(const study::PlannedRun& planned, const SeriesProgress& progress, StudyOutcome& outcome)
+    {
+        if (interrupted()) {
+            outcome.interrupted = true;
+            return kExitInterrupted;
+        }
+        loadSettings(m_run, m_options, planned);
+        if (m_options.animated) {
+            // What the animation page does when its settings change: its own
+            // array, regenerated from the seed.
+            m_run.data = m_run.animationData.data();
+            generateData(m_run);
+        } else {
+            m_run.data = static_cast<std::uint32_t*>(allocateBlock(std::uint64_t{planned.elements} * 4));
+            if (m_run.data == nullptr) {
+                printError(text(TXT_ERR_NO_MEMORY));
+                return kExitUsage;
+            }
+            // From here the run owns the block; its end path releases it.
+        }
+        if (!m_headerDone) {
+            m_host.printHeader();
+            m_headerDone = true;
+            if (m_host.outputFailed()) {
+                return kExitOutputFailed;
+            }
+        }
+        m_host.prepareRun(planned, progress);
+        startRun(m_run, m_host);
+        if (!m_run.workerStarted) {
+            // No thread to be had: the run has ended with the message.
+            return kExitUsage;
+        }
+        switch (waitForRun(m_run, m_host, m_liveStatus)) {
+        case RunOutcome::Finished: break;
+        case RunOutcome::Interrupted: outcome.interrupted = true; return kExitInterrupted;
+        case RunOutcome::OutputFailed: return kExitOutputFailed;
+        }
+        if (m_options.animated) {
+            m_host.reportAnimatedRun();
+        }
+        return m_host.outputFailed() ? kExitOutputFailed : -1;
+    }
+
+    RunState& m_run;
+    BenchHost& m_host;
+    const Options& m_options;
+    const bool m_liveStatus;
+    std::vector<study::PlannedRun> m_plan;
+    bool m_headerDone = false;
+};
+
+/// The status the output's failure ends the program with, after its line.
+int outputFailure(const ResultOutput& output)
 {
-    loadSettings(run, options, false);
-    run.data = static_cast<std::uint32_t*>(allocateBlock(std::uint64_t{options.elements} * 4));
-    if (run.data == nullptr) {
-        printError(text(TXT_ERR_NO_MEMORY));
-        return kExitUsage;
+    if (output.brokenPipe()) {
+        return kExitBrokenPipe;
     }
-    // From here the run owns the block; its end path releases it.
-    host.printHeader();
-    startRun(run, host);
-    if (!waitForRun(run, host)) {
-        return kExitInterrupted;
-    }
-    return host.exitStatus();
+    printError(output.failureText());
+    return kExitOutputFailed;
 }
 
-int runAnimated(RunState& run, BenchHost& host, const Options& options)
+StatusStyle statusStyle()
 {
-    host.printHeader();
-    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
-        if (!options.ticked[i]) {
-            continue;
-        }
-        if (interrupted(0)) {
-            return kExitInterrupted;
-        }
-        // What the animation page does when it becomes current and when its
-        // settings change: its own array, regenerated from the seed.
-        loadSettings(run, options, true);
-        run.data = run.animationData.data();
-        generateData(run);
-
-        host.prepareAnimatedRun(i);
-        startRun(run, host);
-        if (!waitForRun(run, host)) {
-            return kExitInterrupted;
-        }
-        host.reportAnimatedRun();
+    if (isatty(STDERR_FILENO) != 1) {
+        return StatusStyle::None;
     }
-    return host.exitStatus();
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "dumb") == 0 ? StatusStyle::Dumb : StatusStyle::Terminal;
 }
 
 }  // namespace
@@ -147,24 +310,50 @@ int runAnimated(RunState& run, BenchHost& host, const Options& options)
 int main(int argc, char** argv)
 {
     const ParseResult parsed = parseCommandLine(argc, argv, tickCount());
+    ResultOutput output;
     if (!parsed.run) {
-        if (!parsed.output.empty()) {
-            std::fputs(parsed.output.c_str(), stdout);
-        } else {
+        if (parsed.output.empty()) {
             printError(parsed.error);
+            return parsed.status;
         }
-        return parsed.status;
+        return output.write(parsed.output) && output.commit() ? parsed.status : outputFailure(output);
     }
     const Options& options = parsed.options;
     setActiveLanguage(options.language);
+    std::string error;
+    if (!output.open(options.outputPath, error)) {
+        printError(error);
+        return kExitUsage;
+    }
     if (!installInterruptHandler()) {
         printError("cannot watch for Ctrl+C");
         return kExitUsage;
     }
 
     RunState run;
-    BenchHost host(run, options, isatty(STDERR_FILENO) == 1);
-    return options.animated ? runAnimated(run, host, options) : runBenchmark(run, host, options);
+    run.runEnded = &wake;
+    const StatusStyle style = statusStyle();
+    BenchHost host(run, options, output, style, &wake);
+    StudyRunner runner(run, host, options, style != StatusStyle::None);
+    StudyOutcome outcome;
+    const int stopped = runner.run(outcome);
+    if (host.outputFailed()) {
+        return outputFailure(output);
+    }
+    outcome.records = host.records();
+
+    std::string document;
+    if (options.format == OutputFormat::Json) {
+        document = jsonReport(options, outcome, std::vector<std::string>(argv, argv + argc));
+    } else if (options.format == OutputFormat::Markdown ||
+               (options.series() && !options.outputPath && isatty(STDOUT_FILENO) == 1)) {
+        // Rows on a terminal are followed by the summary a reader came for.
+        document = (printsRows(options) ? "\n" : "") + markdownReport(options, outcome);
+    }
+    if ((!document.empty() && !output.write(document)) || !output.commit()) {
+        return outputFailure(output);
+    }
+    return stopped >= 0 ? stopped : host.exitStatus();
 }
 
 }  // namespace velmora::cli

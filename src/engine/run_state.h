@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <pthread.h>
@@ -28,6 +29,14 @@ enum class RunError : std::uint32_t { None = 0, OutOfMemory = 8, StackOverflow =
 
 /// Number of elements the animation page can show.
 inline constexpr std::uint32_t kAnimationCapacity = 128;
+
+/// The largest element count a benchmark takes: 2^30 (4 GiB of data), so
+/// that every position fits 32 bits and 4n bytes of scratch can be asked for.
+inline constexpr std::uint32_t kMaxBenchmarkElements = 1u << 30;
+
+/// The highest value of a benchmark's random data (its lowest is 0): 2^32 - 1
+/// values, the widest range whose size still fits 32 bits.
+inline constexpr std::uint32_t kBenchmarkRangeHigh = 4'294'967'294u;
 
 /// A cancel request shared by the UI thread (which requests) and the worker
 /// (which tests it in every hook and sleeps on it while pacing).
@@ -153,6 +162,10 @@ struct RunState {
     /// Where an animated run's comparisons and writes sound; none while the
     /// sound is off. The page switches it at any time, also during a run.
     std::atomic<ToneSink*> sound{nullptr};
+    /// Called on the worker thread right after a run that ended by itself
+    /// has performed its end reset: a page that waits for the end wakes on it
+    /// instead of polling `running`. Empty for none.
+    std::function<void()> runEnded;
 
     [[nodiscard]] bool dataIsAnimationData() const noexcept { return data == animationData.data(); }
 };

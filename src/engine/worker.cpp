@@ -91,6 +91,9 @@ void finishRun(RunState& run, EndCaller caller)
     }
     step();
     resetRunEnd(run);
+    if (caller == EndCaller::Worker && run.runEnded) {
+        run.runEnded();
+    }
 }
 
 /// The worker's first steps on either page: Start becomes Cancel and the

@@ -35,6 +35,13 @@ struct Launch {
     bool errorTerminal = false;
     /// Like interruptWhen, for standard error.
     std::function<bool(const std::string&)> interruptWhenError = {};
+    /// Standard output goes to this file instead of the pipe the test reads.
+    std::optional<std::string> outputFile = {};
+    /// The test stops reading standard output (as `| head -1` does) once it
+    /// has one line.
+    bool closeOutputAfterFirstLine = false;
+    /// The child starts with SIGPIPE ignored, so a closed pipe shows as EPIPE.
+    bool ignoreBrokenPipe = false;
 };
 
 Outcome run(const Launch& launch)
@@ -66,7 +73,13 @@ Outcome run(const Launch& launch)
 
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outPipe[1], STDOUT_FILENO);
+        if (launch.outputFile) {
+            const int file = open(launch.outputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file, STDOUT_FILENO);
+        } else {
+            dup2(outPipe[1], STDOUT_FILENO);
+        }
+        signal(SIGPIPE, launch.ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
         if (launch.errorTerminal) {
             close(errPipe[1]);
             errPipe[1] = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
@@ -104,6 +117,11 @@ Outcome run(const Launch& launch)
                 fds[i].fd = -1;
             } else {
                 (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
+            }
+            if (i == 0 && launch.closeOutputAfterFirstLine && fds[0].fd >= 0 &&
+                outcome.out.find('\n') != std::string::npos) {
+                close(fds[0].fd);
+                fds[0].fd = -1;
             }
         }
         if (!interruptSent && ((launch.interruptWhen && launch.interruptWhen(outcome.out)) ||
@@ -151,25 +169,8 @@ std::vector<std::string> fields(const std::string& line, char divider = '\t')
     return result;
 }
 
-/// Catalogue names this build can run, from the help's algorithm list.
-bool available(const std::string& name)
-{
-    const std::string help = run({"--help"}).out;
-    const std::size_t at = help.find("  " + name + "\n");
-    return at != std::string::npos;
-}
-
-int availableCount()
-{
-    const std::string help = run({"--help"}).out;
-    const std::size_t begin = help.find("Algorithms:\n");
-    const std::size_t end = help.find("\n\n", begin);
-    int count = 0;
-    for (const std::string& line : fields(help.substr(begin, end - begin), '\n')) {
-        count += line.starts_with(" ") && line.find("not available") == std::string::npos ? 1 : 0;
-    }
-    return count;
-}
+/// Every algorithm of the catalogue runs in every build.
+constexpr int kAlgorithmCount = 15;
 
 const std::string kEnglishHeader =
     "Algorithm\tElements\tComparisons\tExchanges\tTime in ms\tMemory in byte\tPresorting\tInitialization value";
@@ -218,7 +219,7 @@ TEST(VelmoraBench, WithoutOptionsRunsEveryAlgorithmOnTheFirstPreset)
     const Outcome o = run(std::vector<std::string>{});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> out = lines(o.out);
-    ASSERT_EQ(static_cast<int>(out.size()), 1 + availableCount());
+    ASSERT_EQ(static_cast<int>(out.size()), 1 + kAlgorithmCount);
     for (std::size_t i = 1; i < out.size(); ++i) {
         const std::vector<std::string> row = fields(out[i]);
         ASSERT_EQ(row.size(), 8u);
@@ -234,7 +235,7 @@ TEST(VelmoraBench, VerifiedRunOfEveryAlgorithmIsClean)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const std::vector<std::string> out = lines(o.out);
-    ASSERT_EQ(static_cast<int>(out.size()), 1 + availableCount());
+    ASSERT_EQ(static_cast<int>(out.size()), 1 + kAlgorithmCount);
     for (std::size_t i = 1; i < out.size(); ++i) {
         EXPECT_FALSE(out[i].starts_with("! ")) << out[i];
     }
@@ -342,11 +343,60 @@ TEST(VelmoraBench, HelpAndVersion)
     EXPECT_EQ(version.out, "velmora-bench 1.0.0.0\n");
 }
 
+TEST(VelmoraBench, OutputThatCannotBeWrittenStopsWithOneLineAndStatusFour)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-a", "0,11", "-n", "1000", "-s", "5"}, std::vector<std::string>{"--help"},
+          std::vector<std::string>{"-a", "0,11", "-n", "1000", "-s", "5", "--no-header"}}) {
+        SCOPED_TRACE(args.back());
+        Launch launch{args, {}, {}};
+        launch.outputFile = "/dev/full";
+        const Outcome o = run(launch);
+        EXPECT_EQ(o.status, 4);
+        EXPECT_EQ(o.err, "velmora-bench: cannot write the results: No space left on device\n");
+    }
+}
+
+TEST(VelmoraBench, AClosedPipeEndsTheRunQuietly)
+{
+    // As `velmora-bench ... | head -1`: killed by SIGPIPE, or, where SIGPIPE
+    // is ignored, ending on EPIPE with the same status and no message.
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        // The first row comes tens of milliseconds after the header, so the test
+        // reads the header alone.
+        Launch launch{{"-a", "7,11,14", "-n", "300000", "-s", "5"}, {}, {}};
+        launch.closeOutputAfterFirstLine = true;
+        launch.ignoreBrokenPipe = ignored;
+        const Outcome o = run(launch);
+        EXPECT_EQ(o.status, 128 + SIGPIPE);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, kEnglishHeader + "\r\n");
+    }
+}
+
+TEST(VelmoraBench, BundledShortOptionsAndTheEndOfOptions)
+{
+    const Outcome bundled = run({"-hV"});
+    EXPECT_EQ(bundled.status, 0) << bundled.err;
+    EXPECT_TRUE(bundled.out.starts_with("Usage: velmora-bench")) << "-h comes first";
+    const Outcome attached = run({"-a0", "-n5", "-s9", "--", });
+    ASSERT_EQ(attached.status, 0) << attached.err;
+    EXPECT_EQ(fields(lines(attached.out).at(1))[7], "9");
+    const Outcome afterEnd = run({"-a", "0", "--", "-n"});
+    EXPECT_EQ(afterEnd.status, 2);
+    EXPECT_EQ(afterEnd.err, "velmora-bench: unexpected argument '-n'; see --help\n");
+    const Outcome flagValue = run({"--verify=yes"});
+    EXPECT_EQ(flagValue.err, "velmora-bench: option '--verify' takes no value\n");
+    const Outcome unknownShort = run({"-hx"});
+    EXPECT_EQ(unknownShort.status, 2);
+    EXPECT_EQ(unknownShort.err, "velmora-bench: unrecognized option '-x'; see --help\n");
+    const Outcome missing = run({"-n"});
+    EXPECT_EQ(missing.err, "velmora-bench: option '--elements' needs a value; see --help\n");
+}
+
 TEST(VelmoraBench, StackOverflowGivesAMarkedRowTheMessageAndStatusOne)
 {
-    if (!available("Quicksort")) {
-        GTEST_SKIP() << "Quicksort is not in this build yet";
-    }
 #ifdef __SANITIZE_THREAD__
     // Every comparison is instrumented: a smaller array reaches the same depth sooner.
     const std::string elements = "200000";
@@ -375,6 +425,15 @@ TEST(VelmoraBench, ADataBlockThatCannotBeHadIsRefused)
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "velmora-bench: Insufficient memory exists!\n");
 }
+
+TEST(VelmoraBench, AWorkerThreadThatCannotBeCreatedGivesStatusTwo)
+{
+    // Room for the program and its one element, none for a 1 MiB thread stack.
+    Launch launch{{"-a", "0", "-n", "1", "-s", "1"}, {}, rlim_t{6000} * 1024};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "velmora-bench: Insufficient memory exists!\n");
+}
 #endif
 
 TEST(VelmoraBench, CtrlCDuringTheFirstAlgorithmPrintsNoRowForIt)
@@ -391,9 +450,6 @@ TEST(VelmoraBench, CtrlCDuringTheFirstAlgorithmPrintsNoRowForIt)
 
 TEST(VelmoraBench, CtrlCKeepsTheRowsOfFinishedAlgorithms)
 {
-    if (!available("Selectionsort")) {
-        GTEST_SKIP() << "Selectionsort is not in this build yet";
-    }
     // On ascending data Extended Bubblesort ends after one pass; Selectionsort
     // of 200000 elements runs for minutes.
     Launch launch{{"--no-header", "--algorithms", "extended-bubblesort,selectionsort", "--elements", "200000",

@@ -1,0 +1,256 @@
+#include "cli/study_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "algorithms/catalogue.h"
+
+namespace velmora::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+#ifndef VELMORA_BUILD_TYPE
+#define VELMORA_BUILD_TYPE "unknown"
+#endif
+
+constexpr const char* kPresortingWords[] = {"unsorted", "ascending", "descending"};
+
+std::string cpuModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.starts_with("model name")) {
+            const std::size_t colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    }
+    return "unknown";
+}
+
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+ordered_json contextOf(const std::vector<std::string>& arguments)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return ordered_json{
+        {"program", "velmora-bench"},
+        {"version", std::string(kVersion)},
+        {"build_type", VELMORA_BUILD_TYPE},
+        {"compiler", "g++ " __VERSION__},
+        {"cpu_model", cpuModel()},
+        {"cores", std::thread::hardware_concurrency()},
+        {"memory_bytes", pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * pageSize : 0},
+        {"date", utcNow()},
+        {"command_line", arguments},
+    };
+}
+
+std::vector<study::GrowthSummary> growthOf(const Options& options, const std::vector<study::SizeSummary>& sizes)
+{
+    std::vector<study::GrowthSummary> growth;
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
+        if (options.ticked[i]) {
+            const study::GrowthSummary g = study::summarizeGrowth(sizes, i);
+            if (g.sizes >= kMinFitSizes) {
+                growth.push_back(g);
+            }
+        }
+    }
+    return growth;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string significant(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+/// The prediction in the unit a reader takes in at once.
+std::string durationText(double ms)
+{
+    if (ms >= 3.6e6) {
+        return significant(ms / 3.6e6) + " h";
+    }
+    return ms >= 1000 ? significant(ms / 1000) + " s" : significant(ms) + " ms";
+}
+
+}  // namespace
+
+std::string skippedText(const SkippedSize& skipped, double maxSeconds)
+{
+    return "skipped " + std::string(algorithmEntry(skipped.algorithm).name) + " at " +
+           std::to_string(skipped.elements) + " elements: predicted " + durationText(skipped.predictedMs) +
+           ", over --max-seconds " + significant(maxSeconds);
+}
+
+std::string jsonReport(const Options& options, const StudyOutcome& outcome, const std::vector<std::string>& arguments)
+{
+    ordered_json document;
+    document["context"] = contextOf(arguments);
+    ordered_json algorithms = ordered_json::array();
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
+        if (options.ticked[i]) {
+            algorithms.push_back(algorithmEntry(i).name);
+        }
+    }
+    document["settings"] = {
+        {"algorithms", algorithms},
+        {"sizes", options.sizes},
+        {"seeds", options.seeds},
+        {"repeat", options.repeat},
+        {"warmup", options.warmup},
+        {"presorting", kPresortingWords[static_cast<int>(options.presorting)]},
+        {"variant", options.animated ? "animated" : "benchmark"},
+        {"max_seconds", options.maxSeconds ? ordered_json(*options.maxSeconds) : ordered_json(nullptr)},
+    };
+    ordered_json runs = ordered_json::array();
+    for (const study::RunRecord& r : outcome.records) {
+        runs.push_back({
+            {"algorithm", algorithmEntry(r.algorithm).name},
+            {"algorithm_index", r.algorithm},
+            {"elements", r.elements},
+            {"seed", r.seed},
+            {"repetition", r.repetition},
+            {"presorting", kPresortingWords[static_cast<int>(r.presorting)]},
+            {"comparisons", r.comparisons},
+            {"exchanges", r.exchanges},
+            {"memory_bytes", r.memoryBytes},
+            {"time_ms", r.timeMs},
+            {"time_ns", r.timeNs},
+            {"minor_faults", r.minorFaults},
+            {"failed", r.failed},
+        });
+    }
+    document["runs"] = runs;
+
+    const std::vector<study::SizeSummary> sizes = study::summarize(outcome.records);
+    ordered_json summary = ordered_json::array();
+    for (const study::SizeSummary& s : sizes) {
+        summary.push_back({
+            {"algorithm", algorithmEntry(s.algorithm).name},
+            {"elements", s.elements},
+            {"runs", s.runs},
+            {"failed_runs", s.failedRuns},
+            {"time_ms",
+             {{"median", s.timeMs.median}, {"min", s.timeMs.minimum}, {"max", s.timeMs.maximum}, {"mad", s.timeMs.mad}}},
+            {"comparisons_median", s.comparisons},
+            {"exchanges_median", s.exchanges},
+        });
+    }
+    document["summary"] = summary;
+
+    ordered_json growth = ordered_json::array();
+    for (const study::GrowthSummary& g : growthOf(options, sizes)) {
+        growth.push_back({
+            {"algorithm", algorithmEntry(g.algorithm).name},
+            {"sizes", g.sizes},
+            {"fitted", g.fit.fitted},
+            {"exponent", g.fit.fitted ? ordered_json(g.fit.exponent) : ordered_json(nullptr)},
+            {"coefficient_ms", g.fit.fitted ? ordered_json(g.fit.coefficientMs) : ordered_json(nullptr)},
+            {"fit_points", g.fit.points},
+            {"note", g.fit.fitted ? "" : "too fast to fit"},
+            {"largest_elements", g.largestElements},
+            {"comparisons_per_n_log2_n", g.comparisonsPerNLogN},
+            {"comparisons_per_n_squared", g.comparisonsPerNSquared},
+        });
+    }
+    document["growth"] = growth;
+
+    ordered_json skipped = ordered_json::array();
+    for (const SkippedSize& s : outcome.skipped) {
+        skipped.push_back({
+            {"algorithm", algorithmEntry(s.algorithm).name},
+            {"elements", s.elements},
+            {"predicted_ms", s.predictedMs},
+        });
+    }
+    document["skipped"] = skipped;
+    document["interrupted"] = outcome.interrupted;
+    return document.dump(2) + "\n";
+}
+
+std::string markdownReport(const Options& options, const StudyOutcome& outcome)
+{
+    const std::vector<study::SizeSummary> sizes = study::summarize(outcome.records);
+    std::string text =
+        "| Algorithm | Elements | Runs | Median ms | Min ms | Max ms | MAD ms | Comparisons | Exchanges |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    // Skipped sizes take their place among the measured ones: by size, then catalogue order.
+    struct Line {
+        std::uint32_t elements;
+        std::size_t algorithm;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    for (const study::SizeSummary& s : sizes) {
+        const bool clean = s.timeMs.count > 0;
+        std::string line = "| " + std::string(algorithmEntry(s.algorithm).name) + " | " + std::to_string(s.elements) +
+                           " | " + std::to_string(s.runs);
+        if (clean) {
+            line += " | " + fixed(s.timeMs.median, 3) + " | " + fixed(s.timeMs.minimum, 3) + " | " +
+                    fixed(s.timeMs.maximum, 3) + " | " + fixed(s.timeMs.mad, 3) + " | " + fixed(s.comparisons, 0) +
+                    " | " + fixed(s.exchanges, 0) + " |\n";
+        } else {
+            line += " | failed | | | | | |\n";
+        }
+        lines.push_back({s.elements, s.algorithm, line});
+    }
+    for (const SkippedSize& s : outcome.skipped) {
+        lines.push_back({s.elements, s.algorithm,
+                         "| " + std::string(algorithmEntry(s.algorithm).name) + " | " + std::to_string(s.elements) +
+                             " | 0 | skipped: predicted " + durationText(s.predictedMs) + " | | | | | |\n"});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.elements != b.elements ? a.elements < b.elements : a.algorithm < b.algorithm;
+    });
+    for (const Line& line : lines) {
+        text += line.text;
+    }
+
+    const std::vector<study::GrowthSummary> growth = growthOf(options, sizes);
+    if (!growth.empty()) {
+        text +=
+            "\n"
+            "| Algorithm | Sizes | Exponent k (time ≈ c·n^k) | Comparisons / (n·log2 n) | Comparisons / n² | at n |\n"
+            "|---|---:|---:|---:|---:|---:|\n";
+        for (const study::GrowthSummary& g : growth) {
+            text += "| " + std::string(algorithmEntry(g.algorithm).name) + " | " + std::to_string(g.sizes) + " | " +
+                    (g.fit.fitted ? fixed(g.fit.exponent, 2) + " (" + std::to_string(g.fit.points) + " sizes)"
+                                  : std::string("too fast to fit")) +
+                    " | " + significant(g.comparisonsPerNLogN) + " | " + significant(g.comparisonsPerNSquared) +
+                    " | " + std::to_string(g.largestElements) + " |\n";
+        }
+    }
+    if (outcome.interrupted) {
+        text += "\nInterrupted by Ctrl+C: the figures above are of the runs that finished.\n";
+    }
+    return text;
+}
+
+}  // namespace velmora::cli
