@@ -31,6 +31,11 @@ private:
     void toggleAt(QMouseEvent* event);
 };
 
+/// The results list keeps a row's run time in nanoseconds in this role of
+/// its time cell, where the finer time exists; the cell shows milliseconds.
+inline constexpr int kFineTimeRole = Qt::UserRole + 1;
+inline constexpr int kResultTimeColumn = 4;
+
 /// The results list. Del, Ctrl+A, Ctrl+C and Ctrl+X are taken here (Ctrl on
 /// either side; Shift and Alt do not matter); every other key, Ctrl+Del
 /// among them, goes to the list's own handling.

@@ -37,15 +37,6 @@ std::vector<int> takenColumns(const QTreeWidget& list)
     return columns;
 }
 
-ResultRow cellsOf(const QTreeWidgetItem& item)
-{
-    ResultRow row;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        row[c] = item.text(static_cast<int>(c)).toStdString();
-    }
-    return row;
-}
-
 /// Whether `file`, open, writes into `fileName` itself rather than into a
 /// temporary file beside it.
 bool writesInPlace(const QSaveFile& file, const QString& fileName)
@@ -85,6 +76,15 @@ bool writeWhole(const QString& fileName, const std::string& bytes)
 
 }  // namespace
 
+ResultRow resultCells(const QTreeWidgetItem& item)
+{
+    ResultRow row;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        row[c] = item.text(static_cast<int>(c)).toStdString();
+    }
+    return row;
+}
+
 std::optional<std::string> buildExportText(const QTreeWidget& list, ExportRows rows, const ExportSettings& settings)
 {
     if (rows == ExportRows::Selected && list.selectedItems().isEmpty()) {
@@ -101,7 +101,7 @@ std::optional<std::string> buildExportText(const QTreeWidget& list, ExportRows r
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
         const QTreeWidgetItem& item = *list.topLevelItem(i);
         if (rows == ExportRows::All || item.isSelected()) {
-            text += formatRowLine(cellsOf(item), columns, settings.divider);
+            text += formatRowLine(resultCells(item), columns, settings.divider);
         }
     }
     return text;

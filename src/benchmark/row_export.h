@@ -10,6 +10,7 @@
 #include "engine/result_export.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace velmora {
@@ -21,6 +22,9 @@ struct ExportSettings {
     ExportDivider divider = ExportDivider::Tab;
     bool includeHeaders = true;
 };
+
+/// The eight cells of a results-list row as shown.
+ResultRow resultCells(const QTreeWidgetItem& item);
 
 /// The export text of `list` (UTF-8), or nothing when there is nothing to
 /// export: no rows, or no selected row for Selected. A column counts as

@@ -103,6 +103,26 @@ constexpr TextTable kEnglish = {
     "Results",                                                               // TXT_ACC_RESULTS
     "Display of the elements",                                               // TXT_ACC_DISPLAY
     "Delay in ms",                                                           // TXT_ACC_DELAY_MS
+    "C&hart…",                                                           // TXT_CHART_COMMAND
+    "Run si&ze series",                                                  // TXT_SIZE_SERIES
+    "Chart of the results",                                              // TXT_CHART_CAPTION
+    "&Measure:",                                                         // TXT_CHART_MEASURE_LABEL
+    "&Save image…",                                                      // TXT_CHART_SAVE_IMAGE
+    "Time in ms",                                                        // TXT_CHART_TIME_MS
+    "Time per element in ns",                                            // TXT_CHART_TIME_PER_ELEMENT
+    "Comparisons",                                                       // TXT_CHART_COMPARISONS
+    "Exchanges",                                                         // TXT_CHART_EXCHANGES
+    "Comparisons per element",                                           // TXT_CHART_COMPARISONS_PER_ELEMENT
+    "Memory in byte",                                                    // TXT_CHART_MEMORY
+    "Elements (n)",                                                      // TXT_CHART_ELEMENTS_AXIS
+    "Growth chart",                                                      // TXT_CHART_ACCESSIBLE_NAME
+    "Save image",                                                        // TXT_CHART_SAVE_CAPTION
+    "PNG image (*.png)",                                                 // TXT_CHART_FILTER_PNG
+    "SVG image (*.svg)",                                                 // TXT_CHART_FILTER_SVG
+    "The image could not be saved!",                                     // TXT_CHART_SAVE_FAILED
+    "No results to show",                                                // TXT_CHART_EMPTY
+    "%1, n = %2",                                                        // TXT_SERIES_SIZE
+    "Stopped by the 60 s limit: ",                                       // TXT_SERIES_STOPPED
 };
 
 constexpr TextTable kGerman = {
@@ -196,6 +216,26 @@ constexpr TextTable kGerman = {
     "Ergebnisse",                                                             // TXT_ACC_RESULTS
     "Anzeige der Elemente",                                                   // TXT_ACC_DISPLAY
     "Verzögerung in ms",                                                      // TXT_ACC_DELAY_MS
+    "Dia&gramm…",                                                        // TXT_CHART_COMMAND
+    "&Größenreihe ausführen",                                            // TXT_SIZE_SERIES
+    "Diagramm der Ergebnisse",                                           // TXT_CHART_CAPTION
+    "&Messgröße:",                                                       // TXT_CHART_MEASURE_LABEL
+    "Bild &speichern…",                                                  // TXT_CHART_SAVE_IMAGE
+    "Zeit in ms",                                                        // TXT_CHART_TIME_MS
+    "Zeit pro Element in ns",                                            // TXT_CHART_TIME_PER_ELEMENT
+    "Vergleiche",                                                        // TXT_CHART_COMPARISONS
+    "Tauschoperationen",                                                 // TXT_CHART_EXCHANGES
+    "Vergleiche pro Element",                                            // TXT_CHART_COMPARISONS_PER_ELEMENT
+    "Speicherverbrauch in Byte",                                         // TXT_CHART_MEMORY
+    "Elemente (n)",                                                      // TXT_CHART_ELEMENTS_AXIS
+    "Wachstumsdiagramm",                                                 // TXT_CHART_ACCESSIBLE_NAME
+    "Bild speichern",                                                    // TXT_CHART_SAVE_CAPTION
+    "PNG-Bild (*.png)",                                                  // TXT_CHART_FILTER_PNG
+    "SVG-Grafik (*.svg)",                                                // TXT_CHART_FILTER_SVG
+    "Das Bild konnte nicht gespeichert werden!",                         // TXT_CHART_SAVE_FAILED
+    "Keine Ergebnisse",                                                  // TXT_CHART_EMPTY
+    "%1, n = %2",                                                        // TXT_SERIES_SIZE
+    "Durch die 60-s-Grenze beendet: ",                                   // TXT_SERIES_STOPPED
 };
 
 // The worker thread reads the active language while the menu may switch it.

@@ -99,11 +99,31 @@ enum TextKey : std::uint8_t {
     TXT_ACC_RESULTS,
     TXT_ACC_DISPLAY,
     TXT_ACC_DELAY_MS,
+    TXT_CHART_COMMAND,
+    TXT_SIZE_SERIES,
+    TXT_CHART_CAPTION,
+    TXT_CHART_MEASURE_LABEL,
+    TXT_CHART_SAVE_IMAGE,
+    TXT_CHART_TIME_MS,
+    TXT_CHART_TIME_PER_ELEMENT,
+    TXT_CHART_COMPARISONS,
+    TXT_CHART_EXCHANGES,
+    TXT_CHART_COMPARISONS_PER_ELEMENT,
+    TXT_CHART_MEMORY,
+    TXT_CHART_ELEMENTS_AXIS,
+    TXT_CHART_ACCESSIBLE_NAME,
+    TXT_CHART_SAVE_CAPTION,
+    TXT_CHART_FILTER_PNG,
+    TXT_CHART_FILTER_SVG,
+    TXT_CHART_SAVE_FAILED,
+    TXT_CHART_EMPTY,
+    TXT_SERIES_SIZE,
+    TXT_SERIES_STOPPED,
 };
 
 /// Texts per language.
-inline constexpr std::size_t kTextCount = 90;
-static_assert(TXT_ACC_DELAY_MS + 1 == kTextCount);
+inline constexpr std::size_t kTextCount = 110;
+static_assert(TXT_SERIES_STOPPED + 1 == kTextCount);
 
 enum class Language : std::uint8_t { English, German };
 

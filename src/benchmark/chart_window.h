@@ -1,0 +1,58 @@
+#pragma once
+// The chart window of the benchmark page: the growth chart of every row of
+// the results list, the measure selector and "Save image ...". A top-level
+// window of its own, owned by the main window, that follows the list live
+// and remembers nothing once closed.
+
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "charts/chart_data.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace velmora {
+
+namespace charts {
+class GrowthChart;
+}
+
+class ChartWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// A window over `results`, which must outlive it; `owner` owns it.
+    ChartWindow(const QTreeWidget& results, QWidget* owner);
+
+    /// Writes the active language's texts into the window and the chart.
+    void applyTexts();
+    /// The rows of the results list as the chart reads them.
+    [[nodiscard]] std::vector<charts::ChartRow> rows() const;
+    [[nodiscard]] charts::GrowthChart& chart() const { return *m_chart; }
+    /// Redraws from the list at once instead of with the next event round.
+    void refresh();
+    /// The save dialog, then the image in the chart's size under the chosen
+    /// name (".png" or ".svg" appended when it has neither).
+    void saveImage();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] charts::ChartMeasure measure() const;
+
+    const QTreeWidget& m_results;
+    /// Several list changes in one event round (a run's row, a delete of
+    /// many) redraw once.
+    QTimer m_refreshTimer;
+    QLabel* m_measureLabel = nullptr;
+    QComboBox* m_measure = nullptr;
+    QPushButton* m_save = nullptr;
+    charts::GrowthChart* m_chart = nullptr;
+};
+
+}  // namespace velmora

@@ -1,0 +1,279 @@
+// The growth chart and its window: series and points from the results
+// list's rows (failed rows hollow and unfitted, repeats as medians), the
+// window following the list as rows come and go, the fitted exponent on rows
+// of known growth, readable tick labels, and the saved images.
+
+#include <QApplication>
+#include <QChart>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLegendMarker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <vector>
+
+#include "benchmark/chart_window.h"
+#include "benchmark/item_lists.h"
+#include "charts/growth_chart.h"
+#include "text/text_catalogue.h"
+
+namespace velmora {
+
+namespace {
+
+using charts::ChartMeasure;
+using charts::ChartRow;
+using charts::ChartSeries;
+
+QTreeWidgetItem* addRow(QTreeWidget& list, const ResultRow& cells, std::optional<std::uint64_t> timeNs = {})
+{
+    auto* item = new QTreeWidgetItem;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        item->setText(static_cast<int>(c), QString::fromStdString(cells[c]));
+    }
+    if (timeNs) {
+        item->setData(kResultTimeColumn, kFineTimeRole, QVariant::fromValue<qulonglong>(*timeNs));
+    }
+    list.addTopLevelItem(item);
+    return item;
+}
+
+/// Rows whose time grows as `time(n)` nanoseconds, over the doubling sizes
+/// from `first` to `last`.
+std::vector<ChartRow> syntheticRows(const char* algorithm, std::uint64_t first, std::uint64_t last,
+                                    double (*time)(double))
+{
+    std::vector<ChartRow> rows;
+    for (std::uint64_t n = first; n <= last; n *= 2) {
+        ChartRow row;
+        row.algorithm = algorithm;
+        row.elements = n;
+        row.timeNs = static_cast<std::uint64_t>(time(static_cast<double>(n)));
+        row.timeMs = *row.timeNs / 1'000'000;
+        row.comparisons = n * 10;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<double> valuesOf(const ChartSeries& series)
+{
+    std::vector<double> values;
+    for (const charts::ChartPoint& point : series.points) {
+        values.push_back(point.value);
+    }
+    return values;
+}
+
+}  // namespace
+
+class TestGrowthChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setActiveLanguage(Language::English); }
+
+    void windowDrawsTheListAndFollowsIt()
+    {
+        QWidget owner;
+        QTreeWidget list;
+        list.setColumnCount(8);
+        // Quicksort after Bubblesort in the list, before it in the chart:
+        // series come in catalogue order.
+        addRow(list, {"Quicksort", "1000", "11000", "5000", "2", "0", "Unsorted", "1"}, 2'000'000);
+        addRow(list, {"Bubblesort", "1000", "499500", "250000", "3", "0", "Unsorted", "1"}, 3'000'000);
+        addRow(list, {"Quicksort", "4000", "52000", "21000", "9", "0", "Unsorted", "1"}, 9'000'000);
+        addRow(list, {"Quicksort", "4000", "52000", "21000", "11", "0", "Unsorted", "1"}, 11'000'000);
+        // Out of stack: drawn at its partial count, open, never fitted.
+        QTreeWidgetItem* failed = addRow(
+            list, {"! Quicksort", "! 16000", "! 90000", "! 1", "! 30", "! 0", "! Unsorted", "! 1"}, 30'000'000);
+
+        ChartWindow window(list, &owner);
+        window.show();
+        auto* measure = window.findChild<QComboBox*>(QStringLiteral("CB_MEASURE"));
+        QVERIFY(measure != nullptr);
+        QCOMPARE(measure->count(), static_cast<int>(charts::kChartMeasures.size()));
+        measure->setCurrentIndex(static_cast<int>(ChartMeasure::TimeMs));
+
+        const std::vector<ChartSeries>* series = &window.chart().shownSeries();
+        QCOMPARE(series->size(), std::size_t{2});
+        QCOMPARE((*series)[0].algorithm, std::string("Bubblesort"));
+        const ChartSeries& quick = (*series)[1];
+        QCOMPARE(quick.algorithm, std::string("Quicksort"));
+        // The two 4000-element runs give their median, 10 ms.
+        QCOMPARE(valuesOf(quick), (std::vector<double>{2.0, 10.0, 30.0}));
+        QVERIFY(!quick.points[0].failed && !quick.points[1].failed && quick.points[2].failed);
+        // Fitted over 1000 and 4000 only: 2 ms to 10 ms over 4 times the size.
+        QVERIFY(quick.exponent.has_value());
+        QCOMPARE(*quick.exponent, std::log(5.0) / std::log(4.0));
+        QVERIFY(!(*series)[0].exponent.has_value());
+        // Three drawn series per algorithm, one legend entry each.
+        const QChart& chart = *window.chart().chart();
+        QCOMPARE(chart.series().size(), 6);
+        int shownMarkers = 0;
+        for (QLegendMarker* marker : chart.legend()->markers()) {
+            shownMarkers += marker->isVisible() ? 1 : 0;
+        }
+        QCOMPARE(shownMarkers, 2);
+        QVERIFY(!window.chart().accessibleName().isEmpty());
+
+        measure->setCurrentIndex(static_cast<int>(ChartMeasure::ComparisonsPerElement));
+        QCOMPARE(valuesOf(window.chart().shownSeries()[1]), (std::vector<double>{11.0, 13.0, 90000.0 / 16000.0}));
+
+        // A column moved, the failed row deleted, a row of a run arriving:
+        // the chart follows with the next event round.
+        list.header()->moveSection(4, 0);
+        delete failed;
+        addRow(list, {"Bubblesort", "2000", "1999000", "1000000", "12", "0", "Unsorted", "1"});
+        QTRY_COMPARE(window.chart().shownSeries()[0].points.size(), std::size_t{2});
+        series = &window.chart().shownSeries();
+        QCOMPARE(valuesOf((*series)[1]), (std::vector<double>{11.0, 13.0}));
+        QCOMPARE(valuesOf((*series)[0]), (std::vector<double>{499.5, 999.5}));
+
+        list.clear();
+        QTRY_VERIFY(window.chart().shownSeries().empty());
+        QCOMPARE(window.chart().chart()->title(), QString::fromUtf8(text(TXT_CHART_EMPTY)));
+    }
+
+    void closingTheOwnerClosesTheWindow()
+    {
+        QWidget owner;
+        QTreeWidget list;
+        owner.show();
+        QPointer<ChartWindow> window = new ChartWindow(list, &owner);
+        window->show();
+        QVERIFY(window->isWindow());
+        owner.close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void exponentOfKnownGrowth_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("measure");
+        using Time = double (*)(double);
+        QTest::addColumn<void*>("time");
+        // Sizes 2^11 ... 2^18, the series of a run up to 2^18; 1 ns per
+        // unit of work puts every point above 1 ms.
+        static const Time square = [](double n) { return n * n; };
+        static const Time nLogN = [](double n) { return 500 * n * std::log2(n); };
+        QTest::newRow("n^2, time") << 1.995 << 2.005 << int(ChartMeasure::TimeMs) << (void*)square;
+        QTest::newRow("n^2, per element") << 1.995 << 2.005 << int(ChartMeasure::TimePerElementNs) << (void*)square;
+        QTest::newRow("n log n") << 1.05 << 1.15 << int(ChartMeasure::TimePerElementNs) << (void*)nLogN;
+    }
+
+    void exponentOfKnownGrowth()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, measure);
+        QFETCH(void*, time);
+        const auto rows = syntheticRows("Quicksort", 1u << 11, 1u << 18, reinterpret_cast<double (*)(double)>(time));
+        const auto series = charts::buildChartSeries(rows, static_cast<ChartMeasure>(measure));
+        QCOMPARE(series.size(), std::size_t{1});
+        QCOMPARE(series[0].points.size(), std::size_t{8});
+        QVERIFY(series[0].exponent.has_value());
+        QVERIFY2(*series[0].exponent >= low && *series[0].exponent <= high, qPrintable(QString::number(*series[0].exponent)));
+        // The legend shows it with two decimals, in German with a comma.
+        setActiveLanguage(Language::German);
+        QVERIFY(charts::GrowthChart::legendText(series[0]).contains(QStringLiteral(",")));
+    }
+
+    void timesBelowOneMillisecondAreNotFitted()
+    {
+        // 20 ns per element: every run under 1 ms but the largest two.
+        const auto rows = syntheticRows("Bucketsort", 1u << 10, 1u << 17, [](double n) { return 20 * n; });
+        auto series = charts::buildChartSeries(rows, ChartMeasure::TimePerElementNs);
+        QCOMPARE(series[0].points.size(), std::size_t{8});
+        QVERIFY(series[0].exponent.has_value());
+        series = charts::buildChartSeries(std::span(rows).first(6), ChartMeasure::TimePerElementNs);
+        QVERIFY(!series[0].exponent.has_value());
+        // Counts fit whatever the time.
+        QVERIFY(charts::buildChartSeries(std::span(rows).first(6), ChartMeasure::Comparisons)[0].exponent);
+        // Without the finer time a 0 ms row has no per-element time to draw.
+        std::vector<ChartRow> coarse(rows.begin(), rows.begin() + 2);
+        for (ChartRow& row : coarse) {
+            row.timeNs.reset();
+        }
+        QVERIFY(charts::buildChartSeries(coarse, ChartMeasure::TimePerElementNs)[0].points.empty());
+    }
+
+    void tickLabelsRead_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("1") << 1.0 << false << "1";
+        QTest::newRow("100") << 100.0 << false << "100";
+        QTest::newRow("1k") << 1e3 << false << "1k";
+        QTest::newRow("50k") << 5e4 << false << "50k";
+        QTest::newRow("1M") << 1e6 << false << "1M";
+        QTest::newRow("1G") << 1e9 << false << "1G";
+        QTest::newRow("0.1") << 0.1 << false << "0.1";
+        QTest::newRow("0.02") << 0.02 << false << "0.02";
+        QTest::newRow("0,1 in German") << 0.1 << true << "0,1";
+    }
+
+    void tickLabelsRead()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, german);
+        QFETCH(QString, label);
+        setActiveLanguage(german ? Language::German : Language::English);
+        QCOMPARE(charts::GrowthChart::tickLabel(value), label);
+    }
+
+    void savedImagesHaveTheirFormatAndSize()
+    {
+        QTemporaryDir dir;
+        auto rows = syntheticRows("Quicksort", 1u << 11, 1u << 18, [](double n) { return 500 * n * std::log2(n); });
+        rows.back().failed = true;
+        const QSize size(900, 600);
+
+        const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+        QString error;
+        QVERIFY(charts::saveChartImage(rows, ChartMeasure::TimePerElementNs, size, svg, &error));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts;
+        bool rootIsSvg = false;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && !rootIsSvg) {
+                rootIsSvg = xml.name() == QStringLiteral("svg");
+            }
+            if (xml.isCharacters() && !xml.isWhitespace()) {
+                texts << xml.text().toString().trimmed();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(rootIsSvg);
+        // The legend entry whole, not elided.
+        QVERIFY2(texts.contains(QStringLiteral("Quicksort (n^1.10)")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(QStringLiteral("1k")));
+
+        const QString png = dir.filePath(QStringLiteral("chart.png"));
+        QVERIFY(charts::saveChartImage(rows, ChartMeasure::TimePerElementNs, size, png, &error));
+        const QImage image(png, "PNG");
+        QCOMPARE(image.size(), size);
+
+        QVERIFY(!charts::saveChartImage(rows, ChartMeasure::TimeMs, size, dir.filePath(QStringLiteral("no/such.png")), &error));
+        QVERIFY(!error.isEmpty());
+        if (qEnvironmentVariableIsSet("VELMORA_CHART_SHOTS")) {
+            const QString shots = qEnvironmentVariable("VELMORA_CHART_SHOTS");
+            charts::saveChartImage(rows, ChartMeasure::TimePerElementNs, size, shots + QStringLiteral("/t.svg"), &error);
+            charts::saveChartImage(rows, ChartMeasure::TimePerElementNs, size, shots + QStringLiteral("/t.png"), &error);
+        }
+    }
+};
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::TestGrowthChart)
+#include "test_growth_chart.moc"
