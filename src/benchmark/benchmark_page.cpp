@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "algorithms/catalogue.h"
+#include "benchmark/chart_window.h"
 #include "benchmark/item_lists.h"
 #include "engine/scratch.h"
 #include "engine/worker.h"
@@ -60,7 +61,7 @@ struct CommandItem {
 };
 
 /// Texts of the command items (both popups) by command.
-constexpr std::array<CommandItem, 17> kCommandItems{{
+constexpr std::array<CommandItem, 19> kCommandItems{{
     {cmd::DELETEALL, "DELETEALL", TXT_DELETE_ALL},
     {cmd::DELETESELECTED, "DELETESELECTED", TXT_DELETE_SELECTED},
     {cmd::ALGORITHM, "ALGORITHM", TXT_MENU_COL_ALGORITHM},
@@ -78,6 +79,8 @@ constexpr std::array<CommandItem, 17> kCommandItems{{
     {cmd::TABSEPARATOR, "TABSEPARATOR", TXT_DIVIDER_TAB},
     {cmd::SEMISEPARATOR, "SEMISEPARATOR", TXT_DIVIDER_SEMICOLON},
     {cmd::INCLUDEHEADERS, "INCLUDEHEADERS", TXT_INCLUDE_HEADERS},
+    {cmd::SIZESERIES, "SIZESERIES", TXT_SIZE_SERIES},
+    {cmd::CHART, "CHART", TXT_CHART_COMMAND},
 }};
 
 const CommandItem& commandItem(int command)
@@ -205,12 +208,18 @@ void BenchmarkPage::createMenus()
     for (const ResultColumn& column : kResultColumns) {
         addCommand(*m_columnsMenu, column.menuCommand)->setCheckable(true);
     }
+    m_columnsMenu->addSeparator();
+    addCommand(*m_columnsMenu, cmd::CHART);
+    m_optionsPopup->addSeparator();
+    addCommand(*m_optionsPopup, cmd::SIZESERIES)->setCheckable(true);
 
     m_itemPopup = new QMenu(this);
     m_itemPopup->setObjectName(QStringLiteral("MENU3"));
     for (const int command : {cmd::DELETESELECTED, cmd::COPYSELECTED, cmd::SAVESELECTED}) {
         addCommand(*m_itemPopup, command);
     }
+    m_itemPopup->addSeparator();
+    addCommand(*m_itemPopup, cmd::CHART);
 }
 
 void BenchmarkPage::connectCommands()
@@ -260,6 +269,9 @@ void BenchmarkPage::applyTexts()
     m_copySaveMenu->setTitle(qText(TXT_COPY_SAVE));
     m_columnsMenu->setTitle(qText(TXT_COLUMNS));
     platform::nameControls(*this, platform::kBenchmarkPageTemplate);
+    if (m_chartWindow) {
+        m_chartWindow->applyTexts();
+    }
 }
 
 void BenchmarkPage::errorBox(TextKey message)
@@ -321,6 +333,8 @@ void BenchmarkPage::startBenchmark()
     }
     // From here the run owns the block; its end path releases it.
     m_run.data = static_cast<std::uint32_t*>(block);
+    m_run.sizeSeries = m_sizeSeries;
+    m_run.seriesStops.clear();
     startRun(m_run, *this);
 }
 
@@ -361,6 +375,7 @@ void BenchmarkPage::showPageMenu(QMenu& popup, const QPoint& globalPos)
         case cmd::TABSEPARATOR: action->setChecked(m_exportSettings.divider == ExportDivider::Tab); break;
         case cmd::SEMISEPARATOR: action->setChecked(m_exportSettings.divider == ExportDivider::Semicolon); break;
         case cmd::INCLUDEHEADERS: action->setChecked(m_exportSettings.includeHeaders); break;
+        case cmd::SIZESERIES: action->setChecked(m_sizeSeries); break;
         default:
             if (command >= cmd::ALGORITHM && command <= cmd::INITVALUE) {
                 action->setChecked(header.sectionSize(command - cmd::ALGORITHM) > 0);
@@ -383,6 +398,8 @@ void BenchmarkPage::carryOut(int command)
     case cmd::TABSEPARATOR: m_exportSettings.divider = ExportDivider::Tab; break;
     case cmd::SEMISEPARATOR: m_exportSettings.divider = ExportDivider::Semicolon; break;
     case cmd::INCLUDEHEADERS: m_exportSettings.includeHeaders = !m_exportSettings.includeHeaders; break;
+    case cmd::SIZESERIES: m_sizeSeries = !m_sizeSeries; break;
+    case cmd::CHART: openChartWindow(); break;
     default:
         if (command >= cmd::ALGORITHM && command <= cmd::INITVALUE) {
             toggleColumn(command - cmd::ALGORITHM);
@@ -413,6 +430,38 @@ void BenchmarkPage::deleteSelectedRows()
     }
 }
 
+ChartWindow* BenchmarkPage::chartWindow() const
+{
+    return m_chartWindow;
+}
+
+void BenchmarkPage::openChartWindow()
+{
+    if (!m_chartWindow) {
+        // Owned by the main window (or by the page where it stands alone),
+        // and gone once closed: a new one starts afresh.
+        m_chartWindow = new ChartWindow(*m_results, window());
+    }
+    m_chartWindow->show();
+    m_chartWindow->raise();
+    m_chartWindow->activateWindow();
+}
+
+void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
+{
+    PageRunHost::pageMessage(message, wParam);
+    if (message != PageMessage::RunEnd || m_run.seriesStops.empty()) {
+        return;
+    }
+    std::string note = text(TXT_SERIES_STOPPED);
+    for (const SeriesStop& stop : m_run.seriesStops) {
+        note += &stop == &m_run.seriesStops.front() ? "" : ", ";
+        note += algorithmEntry(stop.algorithm).name;
+        note += " (n \u2265 " + formatUnsigned(stop.firstSkipped) + ")";
+    }
+    platform::callOnUi(this, m_run.cancel, [&] { m_statusParts[2]->setText(qString(note)); });
+}
+
 // BenchmarkRunHost: the worker calls these from its thread; each runs on the
 // UI thread while the worker waits, and is given up once the run is cancelled.
 
@@ -436,6 +485,8 @@ void BenchmarkPage::appendResultRow(const ResultRow& row)
         for (const ResultColumn& column : kResultColumns) {
             item->setText(static_cast<int>(column.columnIndex), qString(row[column.columnIndex]));
         }
+        // The worker waits while this runs: its finer time is settled.
+        item->setData(kResultTimeColumn, kFineTimeRole, QVariant::fromValue<qulonglong>(m_run.elapsedNs));
         m_results->addTopLevelItem(item);
         // Into view downwards only: a list scrolled sideways stays where the user put it.
         QScrollBar& sideways = *m_results->horizontalScrollBar();

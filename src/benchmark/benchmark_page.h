@@ -2,6 +2,7 @@
 // The "Tabular representation" page: algorithm checklist, run settings,
 // results list and the run host of benchmark runs.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@ class QPushButton;
 namespace velmora {
 
 class AlgorithmChecklist;
+class ChartWindow;
 class ResultsList;
 
 /// Commands of the options popup (menu 2) and the item popup (menu 3).
@@ -46,6 +48,10 @@ inline constexpr int SEMISEPARATOR = 16;
 inline constexpr int INCLUDEHEADERS = 20;
 inline constexpr int COPYSAVE = 103;
 inline constexpr int COLUMNS = 104;
+/// Check item at the end of the options popup: Sort runs the size series.
+inline constexpr int SIZESERIES = 107;
+/// Last item of the item popup and of the Columns submenu: the chart window.
+inline constexpr int CHART = 108;
 }  // namespace page_command
 
 /// The element-count presets; item k of CB_ELEMENTS2 is entry k.
@@ -65,7 +71,13 @@ public:
     /// Writes the active language's texts into the page.
     void applyTexts();
 
-    // BenchmarkRunHost; the common calls are PageRunHost's.
+    /// The chart window of the results, opened by the Chart command; null
+    /// while none is open.
+    [[nodiscard]] ChartWindow* chartWindow() const;
+
+    /// PageRunHost's, and at the end of a size series what it stopped.
+    void pageMessage(PageMessage message, std::uint32_t wParam) override;
+    // BenchmarkRunHost; the other common calls are PageRunHost's.
     std::size_t checklistRowCount() override;
     bool isChecklistRowTicked(std::size_t row) override;
     void appendResultRow(const ResultRow& row) override;
@@ -89,6 +101,8 @@ private:
     void carryOut(int command);
     void toggleColumn(int column);
     void deleteSelectedRows();
+    /// Opens the chart window, or brings the open one to the front.
+    void openChartWindow();
 
     SeedList m_seeds;
     ExportSettings m_exportSettings;
@@ -113,8 +127,11 @@ private:
     QMenu* m_copySaveMenu = nullptr;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_itemPopup = nullptr;
-    /// Every command item of both popups; command 2, 12 and 14 are on both.
+    /// Every command item of both popups; command 2, 12, 14 and 108 are on both.
     std::vector<QAction*> m_commands;
+    /// "Run size series" is checked: off at start.
+    bool m_sizeSeries = false;
+    QPointer<ChartWindow> m_chartWindow;
 };
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "algorithms/catalogue.h"
-#include "charts/pending_study.h"
+#include "engine/study.h"
 #include "text/decimal.h"
 
 namespace velmora::charts {
@@ -56,11 +56,6 @@ std::optional<std::uint64_t> digitsValue(std::string_view cell)
         return std::nullopt;
     }
     return parseDigits(cell);
-}
-
-bool isTimeMeasure(ChartMeasure measure)
-{
-    return measure == ChartMeasure::TimeMs || measure == ChartMeasure::TimePerElementNs;
 }
 
 /// The run's time in milliseconds, from the finer time where it exists.
@@ -173,30 +168,27 @@ std::vector<ChartSeries> buildChartSeries(std::span<const ChartRow> rows, ChartM
         }
     }
 
-    const bool timed = isTimeMeasure(measure);
     std::vector<ChartSeries> result;
     for (auto& [colour, collected] : byColour) {
         ChartSeries series;
         series.algorithm = collected.algorithm;
         series.colourIndex = colour;
-        std::vector<GrowthSample> fittable;
+        // The fit takes the totals as they are: in milliseconds for the time
+        // measures, so that its own threshold leaves out the runs under 1 ms.
+        std::vector<study::SizePoint> fittable;
         for (const auto& [n, group] : collected.clean) {
             std::vector<double> totals;
-            std::vector<double> timesMs;
             for (const ChartRow* row : group) {
                 totals.push_back(totalOf(*row, measure));
-                timesMs.push_back(timeMsOf(*row));
             }
-            const double total = median(totals);
+            const double total = study::describe(totals).median;
             const double elements = static_cast<double>(n);
             const double value = valueOf(total, elements, measure);
             if (!(value > 0)) {
                 continue;
             }
             series.points.push_back({elements, value, false});
-            if (!timed || median(timesMs) >= kFittableMinimumMs) {
-                fittable.push_back({elements, total});
-            }
+            fittable.push_back({elements, total});
         }
         for (const ChartRow* row : collected.failed) {
             const double elements = static_cast<double>(row->elements);
@@ -207,7 +199,9 @@ std::vector<ChartSeries> buildChartSeries(std::span<const ChartRow> rows, ChartM
         }
         std::stable_sort(series.points.begin(), series.points.end(),
                          [](const ChartPoint& a, const ChartPoint& b) { return a.elements < b.elements; });
-        series.exponent = growthExponent(fittable);
+        if (const study::GrowthFit fit = study::fitGrowth(fittable); fit.fitted) {
+            series.exponent = fit.exponent;
+        }
         result.push_back(std::move(series));
     }
     return result;

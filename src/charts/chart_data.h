@@ -80,14 +80,12 @@ struct ChartSeries {
     /// Smallest n first; several rows of one (algorithm, n) give one point
     /// of their medians.
     std::vector<ChartPoint> points;
-    /// k of measure ~ c * n^k for the total behind the measure (time for
-    /// both time measures, comparisons for comparisons per element), over
-    /// the points that can be fitted; nothing with fewer than two of them.
+    /// k of total ~ c * n^k for the total behind the measure (the time for
+    /// both time measures, the comparisons for comparisons per element),
+    /// fitted by the study's growth fit over the points it takes (for time,
+    /// those of 1 ms and more); nothing with fewer than two of them.
     std::optional<double> exponent;
 };
-
-/// Time measures are fitted only where the time means something.
-inline constexpr double kFittableMinimumMs = 1.0;
 
 /// The series of `rows` for `measure`, in catalogue order. A row whose value
 /// cannot be drawn (0 on a log axis, a per-element time without any time)

@@ -50,6 +50,13 @@ public:
 
 }  // namespace
 
+std::uint64_t Clock::nowNs()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
 Clock& systemClock()
 {
     static SystemClock clock;

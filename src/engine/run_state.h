@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include <pthread.h>
 
@@ -89,6 +91,8 @@ public:
     virtual std::uint32_t now() = 0;
     /// Sleeps `ms` milliseconds or until `cancel` is requested.
     virtual void sleepFor(std::uint32_t ms, CancelToken& cancel) = 0;
+    /// Monotonic nanoseconds since an arbitrary start: the finer time of a run.
+    virtual std::uint64_t nowNs();
 };
 
 /// The real clock: monotonic milliseconds and a sleep that cancel interrupts.
@@ -113,6 +117,13 @@ public:
     virtual void playTone(std::uint32_t value, std::uint32_t count) = 0;
 };
 
+/// An algorithm that the time limit of a size series stopped, and the first
+/// size it left out.
+struct SeriesStop {
+    std::size_t algorithm = 0;
+    std::uint32_t firstSkipped = 0;
+};
+
 struct RunState {
     /// True from the start reset of a run to its end reset; the worker sets
     /// it again before each benchmark algorithm while the UI reads it.
@@ -130,6 +141,12 @@ struct RunState {
     std::uint32_t elapsedMs = 0;
     /// The same timed region on the monotonic clock, in nanoseconds.
     std::uint64_t elapsedNs = 0;
+    /// Benchmark runs: each ticked algorithm over the doubling sizes that end
+    /// at elementCount (engine/size_series.h) instead of once at it.
+    bool sizeSeries = false;
+    /// The algorithms the last size series stopped early, in run order; the
+    /// page shows them at the run's end. Cleared by the page before a run.
+    std::vector<SeriesStop> seriesStops;
     /// Minor page faults the process took in the timed region (getrusage):
     /// about one per 4 KiB page of fresh scratch, the same in every run.
     std::uint64_t minorFaults = 0;

@@ -3,16 +3,17 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "algorithms/count_growth.h"
 #include "engine/data_generation.h"
 #include "engine/run_control.h"
 #include "engine/scratch.h"
+#include "engine/size_series.h"
 #include "text/decimal.h"
 #include "text/text_catalogue.h"
 
@@ -120,6 +121,56 @@ void animatedMain(RunState& run)
     }
 }
 
+/// One benchmark run of catalogue entry `index` at the run's element count:
+/// fresh data, the timed run, its row.
+void benchmarkOnce(RunState& run, std::size_t index)
+{
+    BenchmarkRunHost& host = *run.benchmarkHost;
+    resetRunStart(run);
+    throwIfCancelled(run);
+    host.pageMessage(PageMessage::AlgorithmBegin, static_cast<std::uint32_t>(index));
+    if (run.sizeSeries) {
+        throwIfCancelled(run);
+        std::string status = text(TXT_SERIES_SIZE);
+        status.replace(status.find("%1"), 2, algorithmEntry(index).name);
+        status.replace(status.find("%2"), 2, formatUnsigned(run.elementCount));
+        host.setStatusText(0, status);
+    }
+    // The last run's blocks are back with the system before this one's
+    // data are filled (and outside the time).
+    waitForReleases();
+    generateData(run);
+    timedRun(run, algorithmEntry(index).benchmarkVariant);
+    const ResultRow row = composeResultRow(run, index);
+    throwIfCancelled(run);
+    host.appendResultRow(row);
+}
+
+/// Catalogue entry `index` over the size series that ends at the run's
+/// element count, stopped before a size its growth so far says would take
+/// too long. Each size gets the data of its own count from the run's seed.
+void sizeSeriesOf(RunState& run, std::size_t index)
+{
+    const std::uint32_t full = run.elementCount;
+    std::vector<study::SizePoint> measured;
+    for (const std::uint32_t size : seriesSizes(full)) {
+        if (seriesStopsBefore(measured, countGrowth(index), size)) {
+            run.seriesStops.push_back({index, size});
+            break;
+        }
+        run.elementCount = size;
+        benchmarkOnce(run, index);
+        // A failed run's time is not the algorithm's: it stopped partway.
+        if (run.error == RunError::None) {
+            study::RunRecord record;
+            record.timeMs = run.elapsedMs;
+            record.timeNs = run.elapsedNs;
+            measured.push_back({static_cast<double>(size), record.preciseMs()});
+        }
+    }
+    run.elementCount = full;
+}
+
 void benchmarkMain(RunState& run)
 {
     BenchmarkRunHost& host = *run.benchmarkHost;
@@ -135,17 +186,11 @@ void benchmarkMain(RunState& run)
             continue;
         }
         anyTicked = true;
-        resetRunStart(run);
-        throwIfCancelled(run);
-        host.pageMessage(PageMessage::AlgorithmBegin, i);
-        // The last run's blocks are back with the system before this one's
-        // data are filled (and outside the time).
-        waitForReleases();
-        generateData(run);
-        timedRun(run, entry.benchmarkVariant);
-        const ResultRow row = composeResultRow(run, i);
-        throwIfCancelled(run);
-        host.appendResultRow(row);
+        if (run.sizeSeries) {
+            sizeSeriesOf(run, i);
+        } else {
+            benchmarkOnce(run, i);
+        }
     }
     if (!anyTicked) {
         throwIfCancelled(run);
@@ -288,7 +333,7 @@ void timedRun(RunState& run, SortVariant variant)
     host.startCounterTimer();
 
     const std::uint64_t faultsBefore = processMinorFaults();
-    const auto startNs = std::chrono::steady_clock::now();
+    const std::uint64_t startNs = run.clock->nowNs();
     const std::uint32_t start = run.clock->now();
     run.paceReference = start;
     if (variant != nullptr) {
@@ -301,8 +346,7 @@ void timedRun(RunState& run, SortVariant variant)
         }
     }
     run.elapsedMs = run.clock->now() - start;
-    run.elapsedNs = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - startNs).count());
+    run.elapsedNs = run.clock->nowNs() - startNs;
     run.minorFaults = processMinorFaults() - faultsBefore;
 
     throwIfCancelled(run);

@@ -17,6 +17,7 @@
 #include "engine/data_generation.h"
 #include "engine/run_control.h"
 #include "engine/scratch.h"
+#include "engine/size_series.h"
 #include "engine/worker.h"
 #include "text/decimal.h"
 #include "text/text_catalogue.h"
@@ -592,6 +593,146 @@ TEST_F(WorkerTest, TwoHundredRandomCancelsLeaveNothingBehind)
             EXPECT_EQ(stressRun.data, nullptr);
         }
     }
+}
+
+TEST(SizeSeries, DoublingSizesEndAtTheElementCount)
+{
+    const struct {
+        std::uint32_t elements;
+        std::vector<std::uint32_t> sizes;
+    } cases[] = {
+        {1000, {15, 31, 62, 125, 250, 500, 1000}},
+        {1'000'000, {7812, 15625, 31250, 62500, 125000, 250000, 500000, 1'000'000}},
+        {1u << 30, {1u << 23, 1u << 24, 1u << 25, 1u << 26, 1u << 27, 1u << 28, 1u << 29, 1u << 30}},
+        {16, {8, 16}},
+        {8, {8}},
+        {5, {5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(seriesSizes(c.elements), c.sizes) << c.elements;
+    }
+}
+
+/// A clock under which each timed run of n elements takes costMs(algorithm,
+/// n) milliseconds, whatever the sort really takes: the worker reads it at
+/// the start and the end of each timed region (nanoseconds, then ms; ms,
+/// then nanoseconds), and the end reading moves it on.
+class GrowthClock final : public Clock {
+public:
+    GrowthClock(const RunState& run, std::function<double(std::size_t, std::uint32_t)> costMs)
+        : m_run(run), m_costMs(std::move(costMs))
+    {
+    }
+    std::atomic<std::size_t> algorithm{0};
+
+    std::uint32_t now() override
+    {
+        if (m_ending) {
+            m_ns += static_cast<std::uint64_t>(m_costMs(algorithm.load(), m_run.elementCount) * 1e6);
+        }
+        m_ending = !m_ending;
+        return static_cast<std::uint32_t>(m_ns / 1'000'000);
+    }
+    std::uint64_t nowNs() override { return m_ns; }
+    void sleepFor(std::uint32_t, CancelToken&) override {}
+
+private:
+    const RunState& m_run;
+    std::function<double(std::size_t, std::uint32_t)> m_costMs;
+    bool m_ending = false;
+    std::uint64_t m_ns = 0;
+};
+
+std::vector<std::pair<std::string, std::string>> namesAndSizes(const std::vector<ResultRow>& rows)
+{
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const ResultRow& row : rows) {
+        result.emplace_back(row[0], row[1]);
+    }
+    return result;
+}
+
+constexpr std::size_t kInsertionsort = 5;
+constexpr std::size_t kQuicksort = 11;
+
+TEST_F(WorkerTest, SizeSeriesRunsAlgorithmByAlgorithmSmallestFirstShowingEachSize)
+{
+    host.ticked[kQuicksort] = true;
+    host.ticked[kInsertionsort] = true;
+    prepareBenchmark(run, 1000);
+    run.sizeSeries = true;
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::size_t index : {kInsertionsort, kQuicksort}) {
+        for (const char* size : {"15", "31", "62", "125", "250", "500", "1000"}) {
+            expected.emplace_back(algorithmEntry(index).name, size);
+        }
+    }
+    EXPECT_EQ(namesAndSizes(host.rows()), expected);
+    const Calls calls = host.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "status0 Quicksort, n = 125"), calls.end());
+    EXPECT_TRUE(run.seriesStops.empty());
+    EXPECT_EQ(run.elementCount, 1000u);
+    EXPECT_EQ(run.data, nullptr);
+}
+
+TEST_F(WorkerTest, SizeSeriesStopsAnAlgorithmWhoseNextSizeWouldTakeOverSixtySeconds)
+{
+    // Insertionsort quadratic, 100 ms at 1000: 25.6 s at 16000, so
+    // 102.4 s predicted at 32000; Quicksort linear, 0.64 s at the largest.
+    GrowthClock clock(run, [](std::size_t algorithm, std::uint32_t n) {
+        const double x = n;
+        return algorithm == kInsertionsort ? x * x / 1e4 : x / 100;
+    });
+    host.afterCall = [&](const std::string& call) {
+        if (call.starts_with("begin ")) {
+            clock.algorithm = std::stoul(call.substr(6));
+        }
+    };
+    run.clock = &clock;
+    host.ticked[kInsertionsort] = true;
+    host.ticked[kQuicksort] = true;
+    prepareBenchmark(run, 64000);
+    run.sizeSeries = true;
+
+    startRun(run, host);
+    waitForEnd(run);
+
+    std::vector<std::string> insertion;
+    std::vector<std::string> quick;
+    for (const ResultRow& row : host.rows()) {
+        (row[0] == "Insertionsort" ? insertion : quick).push_back(row[1]);
+    }
+    EXPECT_EQ(insertion, (std::vector<std::string>{"500", "1000", "2000", "4000", "8000", "16000"}));
+    EXPECT_EQ(quick.size(), 8u);
+    EXPECT_EQ(host.rows().back()[4], "640") << "the fake clock timed the rows";
+    ASSERT_EQ(run.seriesStops.size(), 1u);
+    EXPECT_EQ(run.seriesStops[0].algorithm, kInsertionsort);
+    EXPECT_EQ(run.seriesStops[0].firstSkipped, 32000u);
+}
+
+TEST_F(WorkerTest, CancelStopsTheWholeSizeSeries)
+{
+    host.ticked[kInsertionsort] = true;
+    host.ticked[kQuicksort] = true;
+    host.blockAt = "row Insertionsort";
+    prepareBenchmark(run, 4000);
+    run.sizeSeries = true;
+
+    startRun(run, host);
+    while (!host.blocked.load()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    cancelRun(run);
+
+    EXPECT_TRUE(host.rows().empty());
+    const Calls calls = host.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "begin 11"), 0);
+    EXPECT_EQ(run.data, nullptr);
+    EXPECT_FALSE(run.running.load());
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLegendMarker>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -17,9 +21,12 @@
 #include <cmath>
 #include <vector>
 
+#include "benchmark/benchmark_page.h"
 #include "benchmark/chart_window.h"
 #include "benchmark/item_lists.h"
 #include "charts/growth_chart.h"
+#include "engine/run_state.h"
+#include "engine/worker.h"
 #include "text/text_catalogue.h"
 
 namespace velmora {
@@ -150,6 +157,51 @@ private slots:
         QVERIFY(window->isWindow());
         owner.close();
         QTRY_VERIFY(window.isNull());
+    }
+
+    void pageRunsASizeSeriesAndOpensTheChart()
+    {
+        RunState run;
+        BenchmarkPage page(run, nullptr);
+        page.show();
+        const auto lastAction = [&](const char* menu) {
+            return page.findChild<QMenu*>(QString::fromLatin1(menu))->actions().constLast();
+        };
+        QAction* series = lastAction("MENU2");
+        QCOMPARE(series->objectName(), QStringLiteral("SIZESERIES"));
+        QVERIFY(series->isCheckable() && !series->isChecked());
+        QCOMPARE(lastAction("MENU3")->objectName(), QStringLiteral("CHART"));
+        QCOMPARE(lastAction("COLUMNS")->objectName(), QStringLiteral("CHART"));
+        QCOMPARE(lastAction("COLUMNS")->text(), QStringLiteral("C&hart\u2026"));
+
+        series->trigger();
+        page.findChild<QComboBox*>(QStringLiteral("CB_ELEMENTS2"))->setEditText(QStringLiteral("1000"));
+        page.findChild<QListWidget*>(QStringLiteral("IDC_LISTVIEW3120"))->item(11)->setCheckState(Qt::Checked);
+        lastAction("MENU3")->trigger();
+        ChartWindow* window = page.chartWindow();
+        QVERIFY(window != nullptr && window->isWindow() && window->isVisible());
+        page.findChild<QPushButton*>(QStringLiteral("B_START2"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.running.load(), 20000);
+        joinFinishedWorker(run);
+
+        auto* results = page.findChild<QTreeWidget*>(QStringLiteral("IDC_LISTVIEW3105"));
+        QCOMPARE(results->topLevelItemCount(), 7);
+        QCOMPARE(results->topLevelItem(0)->text(1), QStringLiteral("15"));
+        QVERIFY(results->topLevelItem(6)->data(kResultTimeColumn, kFineTimeRole).toULongLong() > 0);
+        // The window followed the run row by row.
+        QTRY_COMPARE(window->chart().shownSeries().size(), std::size_t{1});
+        QCOMPARE(window->chart().shownSeries()[0].points.size(), std::size_t{7});
+
+        // What a series stopped stands in the status bar once it has ended.
+        run.seriesStops = {{5, 262144}};
+        page.pageMessage(PageMessage::RunEnd, 0);
+        QCOMPARE(page.findChild<QLabel*>(QStringLiteral("STATUSPART2"))->text(),
+                 QStringLiteral("Stopped by the 60 s limit: Insertionsort (n \u2265 262144)"));
+
+        // The Chart command brings the open window back rather than a second one.
+        lastAction("COLUMNS")->trigger();
+        QCOMPARE(page.chartWindow(), window);
+        QCOMPARE(page.findChildren<ChartWindow*>().size(), 1);
     }
 
     void exponentOfKnownGrowth_data()
