@@ -26,6 +26,18 @@ bool ResultOutput::open(const std::optional<std::string>& path, std::string& err
     if (!path) {
         return true;
     }
+    // A device, a pipe or a terminal is written as it is: there is no file
+    // to replace, and a rename would put a plain file in its place.
+    struct stat status {};
+    if (stat(path->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        m_stream = std::fopen(path->c_str(), "w");
+        if (m_stream == nullptr) {
+            error = "cannot write '" + *path + "': " + std::strerror(errno);
+            return false;
+        }
+        m_path = path;
+        return true;
+    }
     std::string temporary = *path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
@@ -71,12 +83,13 @@ bool ResultOutput::commit()
     if (!m_path) {
         return std::fflush(m_stream) == 0 || fail();
     }
-    const bool written = std::fflush(m_stream) == 0 && fsync(fileno(m_stream)) == 0;
+    const bool replacing = !m_temporaryPath.empty();
+    const bool written = std::fflush(m_stream) == 0 && (!replacing || fsync(fileno(m_stream)) == 0);
     const int saved = errno;
     const bool closed = std::fclose(m_stream) == 0;
     m_stream = nullptr;
     errno = saved != 0 ? saved : errno;
-    if (!written || !closed || std::rename(m_temporaryPath.c_str(), m_path->c_str()) != 0) {
+    if (!written || !closed || (replacing && std::rename(m_temporaryPath.c_str(), m_path->c_str()) != 0)) {
         return fail();
     }
     m_temporaryPath.clear();

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -42,6 +45,8 @@ struct Launch {
     bool closeOutputAfterFirstLine = false;
     /// The child starts with SIGPIPE ignored, so a closed pipe shows as EPIPE.
     bool ignoreBrokenPipe = false;
+    /// The child's TERM.
+    std::string term = "xterm";
 };
 
 Outcome run(const Launch& launch)
@@ -80,6 +85,7 @@ Outcome run(const Launch& launch)
             dup2(outPipe[1], STDOUT_FILENO);
         }
         signal(SIGPIPE, launch.ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
+        setenv("TERM", launch.term.c_str(), 1);
         if (launch.errorTerminal) {
             close(errPipe[1]);
             errPipe[1] = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
@@ -475,6 +481,191 @@ TEST(VelmoraBench, OnATerminalStandardErrorShowsTheLiveCounters)
     EXPECT_TRUE(o.err.starts_with("\rSelectionsort  Comparisons: ")) << o.err;
     EXPECT_NE(o.err.find("\x1b[K\rSelectionsort  Comparisons: "), std::string::npos) << "redrawn in place";
     EXPECT_TRUE(o.err.ends_with("\r\x1b[K")) << "the line is cleared before the program ends";
+}
+
+using nlohmann::json;
+
+json parseJson(const Outcome& o)
+{
+    EXPECT_TRUE(json::accept(o.out)) << o.out;
+    return json::accept(o.out) ? json::parse(o.out) : json::object();
+}
+
+TEST(VelmoraBenchSeries, SizeAndSeedSyntax)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::uint32_t>>> sizes{
+        {{"-n", "1000,5000,20"}, {20, 1000, 5000}},
+        {{"-n", "2^4..2^7"}, {16, 32, 64, 128}},
+        {{"-n", "1e1..1e3"}, {10, 100, 1000}},
+        {{"-n", "1e1..1e2/3"}, {10, 22, 46, 100}},
+        {{"-n", "2.5e1,2^3,7"}, {7, 8, 25}},
+    };
+    for (const auto& [args, expected] : sizes) {
+        SCOPED_TRACE(args[1]);
+        std::vector<std::string> all{"-a", "0", "-s", "1", "-f", "json"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome o = run(all);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const json document = parseJson(o);
+        std::vector<std::uint32_t> ran;
+        for (const json& record : document["runs"]) {
+            ran.push_back(record["elements"]);
+        }
+        EXPECT_EQ(ran, expected) << "smallest first, one run each";
+    }
+    const Outcome seeds = run({"-a", "0", "-n", "10", "--seeds", "7,2..4", "-f", "json"});
+    ASSERT_EQ(seeds.status, 0) << seeds.err;
+    EXPECT_EQ(parseJson(seeds)["settings"]["seeds"], json({7, 2, 3, 4}));
+}
+
+TEST(VelmoraBenchSeries, RefusesBadSeriesInputWithOneLineAndStatusTwoBeforeAnyRun)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"-n", "100,,200"}, "--elements: '' is not a size (1000, 2^20, 1e6)"},
+        {{"-n", "2^31"}, "--elements: size 2^31 is out of 1 to 1073741824"},
+        {{"-n", "1e3..1e10"}, "--elements: size 1e10 is out of 1 to 1073741824"},
+        {{"-n", "2^10..2^5"}, "--elements: the range '2^10..2^5' runs backwards"},
+        {{"-n", "2^10..1e5"}, "--elements: the range '2^10..1e5' mixes a power of two with another size"},
+        {{"-n", "1e3..1e5/0"}, "--elements: '1e3..1e5/0' needs 1 to 100 sizes per decade after '/'"},
+        {{"-n", "1.5e0"}, "--elements: '1.5e0' is not a size (1000, 2^20, 1e6)"},
+        {{"-n", "1..x"}, "--elements: '1..x' is not a range (2^10..2^24, 1e3..1e7, 1e3..1e7/3)"},
+        {{"--variant", "animated", "-n", "8,256"}, "--elements: size 256 is out of 1 to 128"},
+        {{"--seeds", "0,1"}, "--seeds: '0' is not a seed (1 to 4294967295)"},
+        {{"--seeds", "1..20000"}, "--seeds: more than 10000 seeds"},
+        {{"--seed", "1", "--seeds", "2"}, "--seed and --seeds exclude each other"},
+        {{"-r", "0"}, "--repeat takes 1 to 10000, not '0'"},
+        {{"--repeat", "1000000"}, "--repeat takes 1 to 10000, not '1000000'"},
+        {{"-w", "0"}, "--warmup takes 1 to 10000, not '0'"},
+        {{"--max-seconds", "-1"}, "--max-seconds takes a number of seconds above 0, not '-1'"},
+        {{"--max-seconds", "1s"}, "--max-seconds takes a number of seconds above 0, not '1s'"},
+        {{"-f", "xml"}, "--format takes tsv, csv, json or markdown, not 'xml'"},
+        {{"-f", "csv", "-d", "tab"}, "--divider tab contradicts --format csv"},
+        {{"-o", "/nonexistent-folder/out.json"}, "cannot write '/nonexistent-folder/out.json': No such file or directory"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args[1]);
+        std::vector<std::string> all{"-a", "0"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome o = run(all);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "velmora-bench: " + message + "\n");
+    }
+}
+
+TEST(VelmoraBenchSeries, JsonRecordsCountAsTheSingleRunRows)
+{
+    const Outcome o = run({"-a", "4,7,11", "-n", "500,3000", "--seeds", "3,4", "-r", "2", "-w", "1", "-f", "json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const json document = parseJson(o);
+    for (const char* key : {"version", "build_type", "compiler", "cpu_model", "cores", "memory_bytes", "date"}) {
+        EXPECT_TRUE(document["context"].contains(key)) << key;
+    }
+    const json& runs = document["runs"];
+    ASSERT_EQ(runs.size(), 3u * 2 * 2 * 2) << "warm-ups are not recorded";
+    for (const json& record : runs) {
+        SCOPED_TRACE(record.dump());
+        const Outcome single = run({"--no-header", "-a", std::to_string(record["algorithm_index"].get<int>()), "-n",
+                                    std::to_string(record["elements"].get<int>()), "-s",
+                                    std::to_string(record["seed"].get<int>())});
+        const std::vector<std::string> row = fields(lines(single.out).at(0));
+        EXPECT_EQ(record["algorithm"], row[0]);
+        EXPECT_EQ(std::to_string(record["comparisons"].get<std::uint64_t>()), row[2]);
+        EXPECT_EQ(std::to_string(record["exchanges"].get<std::uint64_t>()), row[3]);
+        EXPECT_EQ(std::to_string(record["memory_bytes"].get<std::uint64_t>()), row[5]);
+        EXPECT_GT(record["time_ns"].get<std::uint64_t>(), 0u);
+        EXPECT_GE(record["time_ns"].get<std::uint64_t>() / 1000000 + 1, record["time_ms"].get<std::uint64_t>())
+            << "the two clocks time the same region";
+        EXPECT_TRUE(record.contains("minor_faults"));
+    }
+    const json& summary = document["summary"];
+    ASSERT_EQ(summary.size(), 3u * 2);
+    EXPECT_EQ(summary[0]["runs"], 4) << "two seeds, two repetitions";
+    for (const char* key : {"median", "min", "max", "mad"}) {
+        EXPECT_TRUE(summary[0]["time_ms"].contains(key)) << key;
+    }
+    EXPECT_TRUE(document["growth"].empty()) << "two sizes are too few for a fit";
+}
+
+TEST(VelmoraBenchSeries, MarkdownSummaryAndGrowthTable)
+{
+    const Outcome o = run({"-a", "0,14", "-n", "2^8..2^10", "-s", "2", "-f", "markdown"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> text = fields(o.out, '\n');
+    ASSERT_GE(text.size(), 2u + 6 + 1 + 2 + 2);
+    EXPECT_EQ(text[0], "| Algorithm | Elements | Runs | Median ms | Min ms | Max ms | MAD ms | Comparisons | Exchanges |");
+    EXPECT_TRUE(text[2].starts_with("| Bubblesort | 256 | 1 | ")) << text[2];
+    EXPECT_TRUE(text[3].starts_with("| Bucketsort | 256 | 1 | ")) << text[3];
+    EXPECT_TRUE(text[7].starts_with("| Bucketsort | 1024 | 1 | ")) << text[7];
+    EXPECT_EQ(text[8], "");
+    EXPECT_TRUE(text[9].starts_with("| Algorithm | Sizes | Exponent k")) << text[9];
+    // Bubblesort compares n(n-1)/2 pairs: 0.4995 n² at 1024.
+    EXPECT_TRUE(text[11].starts_with("| Bubblesort | 3 | ")) << text[11];
+    EXPECT_TRUE(text[11].ends_with(" | 0.4995 | 1024 |")) << text[11];
+    EXPECT_NE(text[12].find("too fast to fit"), std::string::npos) << text[12];
+}
+
+TEST(VelmoraBenchSeries, TheGuardSkipsAQuadraticSizeThatWouldTakeTooLong)
+{
+    // Bubblesort of 400000 elements takes minutes: predicted from its two
+    // smaller sizes it is far over the limit; Bucketsort runs at every size.
+    const std::vector<std::string> common{"-a", "0,14", "-n", "500,1000,400000", "-s", "1", "--max-seconds", "0.5"};
+    std::vector<std::string> asJson = common;
+    asJson.insert(asJson.end(), {"-f", "json"});
+    const Outcome o = run(asJson);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const json document = parseJson(o);
+    ASSERT_EQ(document["skipped"].size(), 1u);
+    EXPECT_EQ(document["skipped"][0]["algorithm"], "Bubblesort");
+    EXPECT_EQ(document["skipped"][0]["elements"], 400000);
+    EXPECT_GT(document["skipped"][0]["predicted_ms"].get<double>(), 500);
+    for (const json& record : document["runs"]) {
+        EXPECT_FALSE(record["algorithm"] == "Bubblesort" && record["elements"] == 400000) << "skipped is no result";
+    }
+    EXPECT_EQ(document["runs"].size(), 5u);
+
+    const Outcome rows = run(common);
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    EXPECT_EQ(lines(rows.out).size(), 1u + 5);
+    EXPECT_TRUE(rows.err.starts_with("velmora-bench: skipped Bubblesort at 400000 elements: predicted ")) << rows.err;
+    EXPECT_TRUE(rows.err.ends_with(", over --max-seconds 0.5\n")) << rows.err;
+}
+
+TEST(VelmoraBenchSeries, CtrlCMidSeriesLeavesValidJsonAndStatus130)
+{
+    // Bubblesort of 300000 elements runs for minutes; Ctrl+C comes once the
+    // progress bar shows it running, after the two smaller sizes.
+    const auto path = std::filesystem::temp_directory_path() / ("velmora-series-" + std::to_string(getpid()) + ".json");
+    Launch launch{{"-a", "0", "-n", "1000,2000,300000", "-s", "1", "-f", "json", "-o", path.string()}, {}, {}, true,
+                  [](const std::string& err) { return err.find("2/3") != std::string::npos; }};
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 130);
+    EXPECT_EQ(o.out, "") << "with --output, the results go to the file";
+    EXPECT_NE(o.err.find("[#############.......] 2/3  Bubblesort n=300000  0:"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(" elapsed, ETA "), std::string::npos) << o.err;
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(json::accept(text)) << text;
+    const json document = json::parse(text);
+    EXPECT_EQ(document["runs"].size(), 2u);
+    EXPECT_EQ(document["interrupted"], true);
+    std::filesystem::remove(path);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(path.filename().string() + "."))
+            << "temporary file left: " << entry.path();
+    }
+}
+
+TEST(VelmoraBenchSeries, ProgressOnADumbTerminalHasNoEscapes)
+{
+    Launch launch{{"-a", "4", "-n", "1000,300000", "-s", "1", "--no-header"}, {}, {}, true,
+                  [](const std::string& err) { return err.find("1/2") != std::string::npos; }};
+    launch.term = "dumb";
+    const Outcome o = run(launch);
+    EXPECT_EQ(o.status, 130);
+    EXPECT_NE(o.err.find("\r[##########..........] 1/2  Selectionsort n=300000"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
+    EXPECT_EQ(lines(o.out).size(), 1u) << "the row of the first size";
 }
 
 }  // namespace
