@@ -31,27 +31,28 @@ inline std::uint32_t nextCombGap(std::uint32_t gap)
 /// Combsort: passes over all pairs gap apart, the first gap derived from n,
 /// until a pass at gap 1 makes no swap. Equal elements never swap. One pass
 /// pause at the end of every pass.
-template <class Hooks>
-void combsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+template <HookPolicy Hooks>
+void combsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
     if (n < 2) {
         return;
     }
-    auto&& hooks = outer.local();
-    std::uint32_t gap = n;
-    bool swapped;
-    do {
-        gap = nextCombGap(gap);
-        swapped = false;
-        for (std::uint32_t i = 0; i < n - gap; ++i) {
-            steps::compare(hooks, i, i + gap);
-            if (a[i] > a[i + gap]) {
-                steps::swapElements(hooks, a, i + gap, i);
-                swapped = true;
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        std::uint32_t gap = n;
+        bool swapped;
+        do {
+            gap = nextCombGap(gap);
+            swapped = false;
+            for (std::uint32_t i = 0; i < n - gap; ++i) {
+                steps::compare(hooks, i, i + gap);
+                if (a[i] > a[i + gap]) {
+                    steps::swapElements(hooks, a, i + gap, i);
+                    swapped = true;
+                }
             }
-        }
-        hooks.pacePass();
-    } while (swapped || gap > 1);
+            hooks.pacePass();
+        } while (swapped || gap > 1);
+    });
 }
 
 namespace bucket_detail {
@@ -63,28 +64,29 @@ inline constexpr std::uint32_t kBuckets = 256;
 /// at `shift`: the source is walked from its end and every bucket filled from
 /// its end. Every placement counts one exchange; only placements into the
 /// array (`intoArray`) are drawn and paced.
-template <bool intoArray, class Hooks>
-void distributeByByte(Hooks& outer, const std::uint32_t* __restrict source,
+template <bool intoArray, HookPolicy Hooks>
+void distributeByByte(Hooks& policy, const std::uint32_t* __restrict source,
                       std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift)
 {
-    auto&& hooks = outer.local();
-    std::uint32_t ends[kBuckets] = {};
-    for (std::uint32_t k = 0; k < n; ++k) {
-        ++ends[(source[k] >> shift) & (kBuckets - 1)];
-    }
-    for (std::uint32_t c = 1; c < kBuckets; ++c) {
-        ends[c] += ends[c - 1];
-    }
-    for (std::uint32_t k = n; k-- > 0;) {
-        const std::uint32_t value = source[k];
-        const std::uint32_t position = --ends[(value >> shift) & (kBuckets - 1)];
-        if constexpr (intoArray) {
-            steps::writeElement(hooks, destination, position, value);
-        } else {
-            destination[position] = value;
-            hooks.countExchange();
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        std::uint32_t ends[kBuckets] = {};
+        for (std::uint32_t k = 0; k < n; ++k) {
+            ++ends[(source[k] >> shift) & (kBuckets - 1)];
         }
-    }
+        for (std::uint32_t c = 1; c < kBuckets; ++c) {
+            ends[c] += ends[c - 1];
+        }
+        for (std::uint32_t k = n; k-- > 0;) {
+            const std::uint32_t value = source[k];
+            const std::uint32_t position = --ends[(value >> shift) & (kBuckets - 1)];
+            if constexpr (intoArray) {
+                steps::writeElement(hooks, destination, position, value);
+            } else {
+                destination[position] = value;
+                hooks.countExchange();
+            }
+        }
+    });
 }
 
 }  // namespace bucket_detail
@@ -94,7 +96,7 @@ void distributeByByte(Hooks& outer, const std::uint32_t* __restrict source,
 /// into the array, always all four. Exactly 4n exchanges, no comparison. On
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted.
-template <class Hooks>
+template <HookPolicy Hooks>
 void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
     const ScratchBlock block(hooks.run(), std::uint64_t{n} * sizeof(std::uint32_t));

@@ -29,48 +29,49 @@ namespace merge_detail {
 /// Aligned so that the merge loop's place against the 64-byte fetch blocks is
 /// fixed by this code alone: left to what is linked before it, the speed of
 /// the loop moves by several percent.
-template <class Hooks>
-[[gnu::aligned(64)]] void mergeRuns(Hooks& outer, std::uint32_t* __restrict a,
+template <HookPolicy Hooks>
+[[gnu::aligned(64)]] void mergeRuns(Hooks& policy, std::uint32_t* __restrict a,
                                     std::uint32_t* __restrict scratch, std::uint32_t lo, std::uint32_t mid,
                                     std::uint32_t hi)
 {
-    auto&& hooks = outer.local();
-    std::uint32_t left = lo;
-    std::uint32_t right = mid + 1;
-    std::uint32_t slot = 0;
-    // a[lo, bound) receives the block's contents once the merge steps are done.
-    std::uint32_t bound;
-    for (;;) {
-        if (left > mid) {
-            bound = right;
-            break;
-        }
-        if (right > hi) {
-            // Top down, so that no leftover element is overwritten before it moves.
-            std::uint32_t destination = hi + 1;
-            for (std::uint32_t source = mid + 1; source-- > left;) {
-                --destination;
-                steps::writeElement(hooks, a, destination, a[source]);
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        std::uint32_t left = lo;
+        std::uint32_t right = mid + 1;
+        std::uint32_t slot = 0;
+        // a[lo, bound) receives the block's contents once the merge steps are done.
+        std::uint32_t bound;
+        for (;;) {
+            if (left > mid) {
+                bound = right;
+                break;
             }
-            bound = destination;
-            break;
-        }
-        steps::compareAndMoveAside(hooks, left, right, [&] {
-            // Only a strictly smaller right element goes first: equal keys keep their order.
-            if (a[left] > a[right]) {
-                scratch[slot] = a[right++];
-            } else {
-                scratch[slot] = a[left++];
+            if (right > hi) {
+                // Top down, so that no leftover element is overwritten before it moves.
+                std::uint32_t destination = hi + 1;
+                for (std::uint32_t source = mid + 1; source-- > left;) {
+                    --destination;
+                    steps::writeElement(hooks, a, destination, a[source]);
+                }
+                bound = destination;
+                break;
             }
-            ++slot;
-        });
-    }
-    steps::copyElements(hooks, a, lo, scratch, bound - lo);
+            steps::compareAndMoveAside(hooks, left, right, [&] {
+                // Only a strictly smaller right element goes first: equal keys keep their order.
+                if (a[left] > a[right]) {
+                    scratch[slot] = a[right++];
+                } else {
+                    scratch[slot] = a[left++];
+                }
+                ++slot;
+            });
+        }
+        steps::copyElements(hooks, a, lo, scratch, bound - lo);
+    });
 }
 
 /// Sorts a[lo..hi] top-down, the left half taking the middle element. The
 /// depth is log2 of the range, at most 32 levels for any 32-bit count.
-template <class Hooks>
+template <HookPolicy Hooks>
 void mergeSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch, std::uint32_t lo, std::uint32_t hi)
 {
     if (lo == hi) {
@@ -88,7 +89,7 @@ void mergeSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch, std:
 /// The frame all three share: a scratch block of n elements (4n bytes, in 64
 /// bits) for the length of the sort. On a failed request the run's error is
 /// OutOfMemory and nothing is read, written or counted.
-template <class Hooks, class Sort>
+template <HookPolicy Hooks, class Sort>
 void withScratch(Hooks& hooks, std::uint32_t n, Sort sort)
 {
     const ScratchBlock block(hooks.run(), std::uint64_t{n} * sizeof(std::uint32_t));
@@ -105,7 +106,7 @@ void withScratch(Hooks& hooks, std::uint32_t n, Sort sort)
 
 /// 2-Way Mergesort: splits recursively in halves and merges them, pacing
 /// after every merge at every level.
-template <class Hooks>
+template <HookPolicy Hooks>
 void twoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
     merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
@@ -115,7 +116,7 @@ void twoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 
 /// Straight 2-Way Mergesort: passes of doubling run width from left to
 /// right; a last run without a partner stays where it stands.
-template <class Hooks>
+template <HookPolicy Hooks>
 void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
     merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
@@ -142,22 +143,23 @@ void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// neighbours continue a run) and merges each pair right after finding it,
 /// until one run covers the array. A pass compares every neighbouring pair
 /// exactly once: a run starts right behind the element that ended the last.
-template <class Hooks>
+template <HookPolicy Hooks>
 void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
     merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
         const std::uint32_t last = n - 1;
         const auto runEnd = [&](std::uint32_t start) {
-            auto&& counting = hooks.local();
-            std::uint32_t end = start;
-            while (end < last) {
-                steps::compare(counting, end, end + 1);
-                if (a[end + 1] < a[end]) {
-                    break;
+            return withLoopHooks(hooks, [&](auto& counting) __attribute__((always_inline)) {
+                std::uint32_t end = start;
+                while (end < last) {
+                    steps::compare(counting, end, end + 1);
+                    if (a[end + 1] < a[end]) {
+                        break;
+                    }
+                    ++end;
                 }
-                ++end;
-            }
-            return end;
+                return end;
+            });
         };
         std::uint32_t start;
         do {

@@ -80,43 +80,44 @@ private:
 /// Splits a[begin, end) by the bit of `mask`: the values with it clear move to
 /// the front, those with it set to the back. Every element is tested exactly
 /// once. Returns where the cursors met, the first position of the back part.
-template <class Hooks>
-std::uint32_t radixPartition(Hooks& outer, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+template <HookPolicy Hooks>
+std::uint32_t radixPartition(Hooks& policy, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
                              std::uint32_t mask)
 {
-    auto&& hooks = outer.local();
-    std::uint32_t i = begin;  // next position the left cursor tests
-    std::uint32_t j = end;    // one past the next position the right cursor tests
-    for (;;) {
-        for (;; ++i) {
-            if (i >= j) {
-                return i;
-            }
-            hooks.countComparison();
-            hooks.showComparison(i);
-            if ((a[i] & mask) != 0) {
-                break;
-            }
-        }
+    return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        std::uint32_t i = begin;  // next position the left cursor tests
+        std::uint32_t j = end;    // one past the next position the right cursor tests
         for (;;) {
-            --j;
-            if (i >= j) {
-                return i;
+            for (;; ++i) {
+                if (i >= j) {
+                    return i;
+                }
+                hooks.countComparison();
+                hooks.showComparison(i);
+                if ((a[i] & mask) != 0) {
+                    break;
+                }
             }
-            hooks.countComparison();
-            hooks.showComparison(j);
-            if ((a[j] & mask) == 0) {
-                break;
+            for (;;) {
+                --j;
+                if (i >= j) {
+                    return i;
+                }
+                hooks.countComparison();
+                hooks.showComparison(j);
+                if ((a[j] & mask) == 0) {
+                    break;
+                }
             }
+            steps::swapElements(hooks, a, i, j);
+            ++i;
         }
-        steps::swapElements(hooks, a, i, j);
-        ++i;
-    }
+    });
 }
 
 /// Sorts a[begin, end) by bits `bit`..0, at most bit + 1 levels deep; no
 /// pass pause after the last bit.
-template <class Hooks>
+template <HookPolicy Hooks>
 void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
                         std::uint32_t bit)
 {
@@ -134,7 +135,7 @@ void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std
 }
 
 /// Radix Exchange-Sort of a[0, n) by bits startBit..0.
-template <class Hooks>
+template <HookPolicy Hooks>
 void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t startBit)
 {
     radixExchangeRange(hooks, a, 0, n, startBit);
@@ -143,46 +144,47 @@ void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uin
 /// Partitions a[lo..hi] (lo <= hi) around the value at hi and puts that
 /// pivot between the parts; returns its position. The left scan stops at the
 /// pivot at the latest, the right scan at lo.
-template <class Hooks>
-std::uint32_t quickPartition(Hooks& outer, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+template <HookPolicy Hooks>
+std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
-    auto&& hooks = outer.local();
-    const std::uint32_t pivot = a[hi];
-    std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
-    std::uint32_t j = hi;
-    std::uint32_t kept;
-    do {
+    return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        const std::uint32_t pivot = a[hi];
+        std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
+        std::uint32_t j = hi;
+        std::uint32_t kept;
         do {
-            ++i;
-            steps::compare(hooks, i, hi);
-        } while (pivot > a[i]);
-        while (j != lo) {
-            --j;
-            steps::compare(hooks, j, hi);
-            if (!(pivot < a[j])) {
-                break;
+            do {
+                ++i;
+                steps::compare(hooks, i, hi);
+            } while (pivot > a[i]);
+            while (j != lo) {
+                --j;
+                steps::compare(hooks, j, hi);
+                if (!(pivot < a[j])) {
+                    break;
+                }
             }
-        }
-        kept = a[i];
-        steps::swapElements(hooks, a, i, j);
-    } while (j > i);
-    // The last swap crossed the cursors: j takes its own value back, the pivot
-    // goes to i and the value that stood at i to hi.
-    steps::writeElement(hooks, a, j, a[i]);
-    a[i] = a[hi];
-    a[hi] = kept;
-    hooks.countExchange();
-    hooks.showWrite(i);
-    hooks.showWrite(hi);
-    hooks.paceExchange();
-    hooks.pacePass();
-    return i;
+            kept = a[i];
+            steps::swapElements(hooks, a, i, j);
+        } while (j > i);
+        // The last swap crossed the cursors: j takes its own value back, the pivot
+        // goes to i and the value that stood at i to hi.
+        steps::writeElement(hooks, a, j, a[i]);
+        a[i] = a[hi];
+        a[hi] = kept;
+        hooks.countExchange();
+        hooks.showWrite(i);
+        hooks.showWrite(hi);
+        hooks.paceExchange();
+        hooks.pacePass();
+        return i;
+    });
 }
 
 /// Partitions a[lo..hi] (lo <= hi) and sorts each part of two or more
 /// elements. Presorted data split off one element per level, so the depth
 /// reaches n: the stack check ends such a run before the thread's stack does.
-template <class Hooks>
+template <HookPolicy Hooks>
 void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
     hooks.checkStack();
@@ -196,7 +198,7 @@ void quickSortRange(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint3
 }
 
 /// Quicksort of a[0, n), n >= 1: one partition even for a single element.
-template <class Hooks>
+template <HookPolicy Hooks>
 void quicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
     if (n == 0) {
@@ -213,65 +215,66 @@ void quicksort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// OutOfMemory and nothing is read, written or counted; if the stack later
 /// needs more room than can be had, the run's error is OutOfMemory too and the
 /// array is left partly sorted.
-template <class Hooks>
-void straightQuicksort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+template <HookPolicy Hooks>
+void straightQuicksort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
     using quick_detail::PendingRange;
     const std::uint64_t bytes = std::uint64_t{n} + kPendingBlockExtraBytes;
-    const ScratchBlock block(outer.run(), bytes);
+    const ScratchBlock block(policy.run(), bytes);
     if (!block || n == 0) {
         return;
     }
-    auto&& hooks = outer.local();
-    quick_detail::PendingStack pending(block.as<PendingRange>(), bytes / sizeof(PendingRange));
-    std::int32_t left = 0;
-    std::int32_t right = static_cast<std::int32_t>(n - 1);
-    for (;;) {
-        hooks.pacePass();
-        const std::int32_t mid = left + (right - left) / 2;
-        // The pivot element may move during the partition; its value does not.
-        const std::uint32_t pivot = a[mid];
-        std::int32_t i = left;
-        std::int32_t j = right;
-        do {
-            for (;; ++i) {
-                steps::compare(hooks, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(mid));
-                if (a[i] >= pivot) {
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        quick_detail::PendingStack pending(block.as<PendingRange>(), bytes / sizeof(PendingRange));
+        std::int32_t left = 0;
+        std::int32_t right = static_cast<std::int32_t>(n - 1);
+        for (;;) {
+            hooks.pacePass();
+            const std::int32_t mid = left + (right - left) / 2;
+            // The pivot element may move during the partition; its value does not.
+            const std::uint32_t pivot = a[mid];
+            std::int32_t i = left;
+            std::int32_t j = right;
+            do {
+                for (;; ++i) {
+                    steps::compare(hooks, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(mid));
+                    if (a[i] >= pivot) {
+                        break;
+                    }
+                }
+                for (;; --j) {
+                    steps::compare(hooks, static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(mid));
+                    if (a[j] <= pivot) {
+                        break;
+                    }
+                }
+                if (i > j) {
                     break;
                 }
-            }
-            for (;; --j) {
-                steps::compare(hooks, static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(mid));
-                if (a[j] <= pivot) {
-                    break;
+                steps::swapElements(hooks, a, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+                ++i;
+                --j;
+            } while (i <= j);
+            if (i <= right) {
+                if (!pending.push({i, right})) {
+                    hooks.run().error = RunError::OutOfMemory;
+                    return;
                 }
+                hooks.countExchange();
             }
-            if (i > j) {
-                break;
+            right = j;
+            if (j > left) {
+                continue;
             }
-            steps::swapElements(hooks, a, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
-            ++i;
-            --j;
-        } while (i <= j);
-        if (i <= right) {
-            if (!pending.push({i, right})) {
-                hooks.run().error = RunError::OutOfMemory;
+            if (pending.empty()) {
                 return;
             }
+            const PendingRange next = pending.pop();
             hooks.countExchange();
+            left = next.left;
+            right = next.right;
         }
-        right = j;
-        if (j > left) {
-            continue;
-        }
-        if (pending.empty()) {
-            return;
-        }
-        const PendingRange next = pending.pop();
-        hooks.countExchange();
-        left = next.left;
-        right = next.right;
-    }
+    });
 }
 
 /// Radix Exchange-Sort from bit 6 over the animated hooks: counts, draws and paces.

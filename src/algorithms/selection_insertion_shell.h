@@ -13,35 +13,36 @@ namespace velmora {
 
 /// n - 1 passes; pass i finds the first of the smallest elements of a[i, n)
 /// and swaps it to position i when it is not there already.
-template <class Hooks>
-void selectionsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+template <HookPolicy Hooks>
+void selectionsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
-    auto&& hooks = outer.local();
-    for (std::uint32_t i = 0; i + 1 < n; ++i) {
-        hooks.pacePass();
-        std::uint32_t m = i;
-        // The scan writes nothing, so the minimum's value can stay at hand:
-        // reading a[m] afresh would make every step wait for the load that
-        // the previous step's choice of m selects.
-        std::uint32_t minimum = a[m];
-        for (std::uint32_t j = i + 1; j < n; ++j) {
-            steps::compare(hooks, j, m);
-            if (minimum > a[j]) {
-                m = j;
-                minimum = a[j];
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            hooks.pacePass();
+            std::uint32_t m = i;
+            // The scan writes nothing, so the minimum's value can stay at hand:
+            // reading a[m] afresh would make every step wait for the load that
+            // the previous step's choice of m selects.
+            std::uint32_t minimum = a[m];
+            for (std::uint32_t j = i + 1; j < n; ++j) {
+                steps::compare(hooks, j, m);
+                if (minimum > a[j]) {
+                    m = j;
+                    minimum = a[j];
+                }
+            }
+            if (m != i) {
+                steps::swapElements(hooks, a, m, i);
             }
         }
-        if (m != i) {
-            steps::swapElements(hooks, a, m, i);
-        }
-    }
+    });
 }
 
 /// Moves the key a[i] down past the larger elements `gap` apart and writes it
 /// back where the scan ended, which is counted also when it did not move.
 /// Comparisons show the scanned position and the key's starting position i.
 /// Equal elements keep their order.
-template <class Hooks>
+template <HookPolicy Hooks>
 inline void insertKey(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint32_t gap)
 {
     const std::uint32_t key = a[i];
@@ -59,14 +60,15 @@ inline void insertKey(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint
 }
 
 /// One pass pause per key; each key is inserted with gap 1.
-template <class Hooks>
-void insertionsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+template <HookPolicy Hooks>
+void insertionsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
-    auto&& hooks = outer.local();
-    for (std::uint32_t i = 1; i < n; ++i) {
-        hooks.pacePass();
-        insertKey(hooks, a, i, 1);
-    }
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        for (std::uint32_t i = 1; i < n; ++i) {
+            hooks.pacePass();
+            insertKey(hooks, a, i, 1);
+        }
+    });
 }
 
 /// Each Shellsort gap is four times the next smaller one plus one: 1, 5, 21,
@@ -86,19 +88,20 @@ constexpr std::uint64_t shellStartValue(std::uint32_t n) noexcept
 }
 
 /// Gaps 1, 5, 21, ... below n, largest first, one pass pause per gap.
-template <class Hooks>
-void shellsort(Hooks& outer, std::uint32_t* a, std::uint32_t n)
+template <HookPolicy Hooks>
+void shellsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
-    auto&& hooks = outer.local();
-    std::uint64_t value = shellStartValue(n);
-    while (value != 1) {
-        hooks.pacePass();
-        value >>= kShellGapShift;
-        const auto gap = static_cast<std::uint32_t>(value);
-        for (std::uint32_t i = gap; i < n; ++i) {
-            insertKey(hooks, a, i, gap);
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        std::uint64_t value = shellStartValue(n);
+        while (value != 1) {
+            hooks.pacePass();
+            value >>= kShellGapShift;
+            const auto gap = static_cast<std::uint32_t>(value);
+            for (std::uint32_t i = gap; i < n; ++i) {
+                insertKey(hooks, a, i, gap);
+            }
         }
-    }
+    });
 }
 
 /// The catalogue variants: counting, drawing and pacing; counting only; neither.

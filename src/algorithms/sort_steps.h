@@ -13,7 +13,7 @@ namespace velmora::steps {
 
 /// Announces a comparison of positions `first` and `second` (shown in that
 /// order); the caller makes the test right after.
-template <class Hooks>
+template <HookPolicy Hooks>
 inline void compare(Hooks& hooks, std::uint32_t first, std::uint32_t second)
 {
     hooks.countComparison();
@@ -22,7 +22,7 @@ inline void compare(Hooks& hooks, std::uint32_t first, std::uint32_t second)
 
 /// Swaps a[first] and a[second]: one exchange, both positions redrawn,
 /// `first` first, then one exchange pause.
-template <class Hooks>
+template <HookPolicy Hooks>
 inline void swapElements(Hooks& hooks, std::uint32_t* a, std::uint32_t first, std::uint32_t second)
 {
     std::swap(a[first], a[second]);
@@ -33,7 +33,7 @@ inline void swapElements(Hooks& hooks, std::uint32_t* a, std::uint32_t first, st
 }
 
 /// Writes one element: one exchange, the position redrawn, one exchange pause.
-template <class Hooks>
+template <HookPolicy Hooks>
 inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position, std::uint32_t value)
 {
     a[position] = value;
@@ -45,43 +45,43 @@ inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position,
 /// A comparison of `first` and `second` (counted and shown) whose outcome
 /// moves one element into a block that is not on display: take() makes the
 /// test and the move, which counts one exchange but is neither drawn nor
-/// paced. Policies that draw nothing count both at once, before take().
-template <class Hooks, class Take>
+/// paced.
+template <HookPolicy Hooks, class Take>
 inline void compareAndMoveAside(Hooks& hooks, std::uint32_t first, std::uint32_t second, Take take)
 {
-    if constexpr (requires { hooks.countComparisonAndExchange(); }) {
-        hooks.countComparisonAndExchange();
-        take();
-    } else {
-        compare(hooks, first, second);
-        take();
-        hooks.countExchange();
-    }
+    compare(hooks, first, second);
+    take();
+    hooks.countExchange();
 }
 
-/// Policies that draw nothing count a block of writes at once (see
-/// BenchmarkHooks' countExchanges); the others see every write.
-template <class Hooks>
-concept CountsWriteBlocks = requires(Hooks& hooks, void (*write)(std::uint32_t, std::uint32_t)) {
-    hooks.countExchanges(std::uint32_t{0}, write);
-};
+/// compareAndMoveAside for a policy that draws nothing: both counts at once,
+/// before take().
+template <CountsInBlocks Hooks, class Take>
+inline void compareAndMoveAside(Hooks& hooks, std::uint32_t, std::uint32_t, Take take)
+{
+    hooks.countComparisonAndExchange();
+    take();
+}
 
 /// Writes source[0, count) to a[position, position + count), lowest position
-/// first: what writeElement does for each element in turn, and exactly that
-/// for a policy that draws; the others copy in blocks and count them.
-template <class Hooks>
+/// first: what writeElement does for each element in turn.
+template <HookPolicy Hooks>
 inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t position,
                          const std::uint32_t* __restrict source, std::uint32_t count)
 {
-    if constexpr (CountsWriteBlocks<Hooks>) {
-        hooks.countExchanges(count, [&](std::uint32_t done, std::uint32_t piece) {
-            std::copy_n(source + done, piece, a + position + done);
-        });
-    } else {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            writeElement(hooks, a, position + k, source[k]);
-        }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        writeElement(hooks, a, position + k, source[k]);
     }
+}
+
+/// copyElements for a policy that draws nothing: copied and counted in blocks.
+template <CountsInBlocks Hooks>
+inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_t position,
+                         const std::uint32_t* __restrict source, std::uint32_t count)
+{
+    hooks.countExchanges(count, [&](std::uint32_t done, std::uint32_t piece) {
+        std::copy_n(source + done, piece, a + position + done);
+    });
 }
 
 }  // namespace velmora::steps

@@ -1,19 +1,55 @@
 #pragma once
 // The hook policies every algorithm is written over. An algorithm is a
-// template over one of these; it calls, in its fixed order:
+// template over a HookPolicy; it calls, in its fixed order:
 //   countComparison, showComparison, then the test;
 //   the writes, countExchange, showWrite per written position, paceExchange;
 //   pacePass where its pass begins.
 // BenchmarkHooks only count; AnimatedHooks also draw and pace; PlainHooks
 // do nothing at all and exist so the benchmarks can measure what counting costs.
+// Policies that draw nothing also count in blocks (CountsInBlocks), and every
+// hot loop counts through the policy's loop hooks (withLoopHooks).
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 
 namespace velmora {
+
+/// What every hook policy provides: the run it reports to, the two counts,
+/// the highlights and redraws, the two pauses and the recursive steps' stack
+/// check, each callable in the order the header comment gives. LoopHooks is
+/// what the policy's hot loops count through (see withLoopHooks): the policy
+/// itself (a reference type) or a copy of its counting (an object type).
+template <class Hooks>
+concept HookPolicy = requires(Hooks& hooks, std::uint32_t position) {
+    { hooks.run() } -> std::same_as<RunState&>;
+    hooks.countComparison();
+    hooks.countExchange();
+    hooks.showComparison(position, position);
+    hooks.showComparison(position);
+    hooks.showWrite(position);
+    hooks.paceExchange();
+    hooks.pacePass();
+    hooks.checkStack();
+    typename Hooks::LoopHooks;
+};
+
+/// What a policy that draws nothing adds: counts that several steps give at
+/// once. countComparisonAndExchange() is countComparison() then
+/// countExchange(); countExchanges(count, write) has write(done, k) make the
+/// next k of `count` element writes and counts them, in pieces that end where
+/// counting one by one would publish.
+template <class Hooks>
+concept CountsInBlocks =
+    HookPolicy<Hooks> && requires(Hooks& hooks, std::uint32_t count, void (*write)(std::uint32_t, std::uint32_t)) {
+        hooks.countComparisonAndExchange();
+        hooks.countExchanges(count, write);
+    };
 
 /// The pacing rule: keeps the steps of an animated run on a grid of
 /// delayMs intervals from the algorithm's start, sleeping (interruptibly)
@@ -37,6 +73,9 @@ public:
     /// Counts between two publications: the UI, which reads every 100 ms,
     /// lags by microseconds, and cancel is seen within as long.
     static constexpr std::uint32_t kPublishInterval = 4096;
+
+    /// Hot loops count through a copy of the counting in their own frame.
+    using LoopHooks = BenchmarkLoopHooks;
 
     explicit Counting(RunState& run) noexcept
         : m_run(&run),
@@ -94,11 +133,27 @@ public:
     void showComparison(std::uint32_t) noexcept {}
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
+    /// The recursive steps' stack check: publishes, then throws StackExhausted.
+    void checkStack()
+    {
+        if (stackNearlyExhausted()) [[unlikely]] {
+            store();
+            throwStackExhausted();
+        }
+    }
 
-    /// The counting of one hot loop; this one must not count while it lives.
-    [[nodiscard]] BenchmarkLoopHooks local() noexcept;
+    /// Takes over the counts and the countdown of a loop's copy, which
+    /// counted in place of this counting while it lived.
+    void takeCountsFrom(const Counting& loop) noexcept
+    {
+        m_comparisons = loop.m_comparisons;
+        m_exchanges = loop.m_exchanges;
+        m_untilPublish = loop.m_untilPublish;
+    }
 
 protected:
+    Counting(const Counting&) = default;
+
     void store() noexcept
     {
         m_run->comparisons.store(m_comparisons, std::memory_order_relaxed);
@@ -143,9 +198,7 @@ private:
 /// An algorithm hands the policy down by reference, so in its loops the
 /// counters are memory the compiler must keep up to date: the cold publish
 /// path calls out, and that call might read them. Hot loops therefore count
-/// through local(), a copy that lives in the loop's own frame and hands its
-/// counts back when it goes out of scope; the other policies return
-/// themselves there.
+/// through BenchmarkLoopHooks (see withLoopHooks).
 class BenchmarkHooks : public hooks_detail::Counting {
 public:
     explicit BenchmarkHooks(RunState& run) noexcept : Counting(run) {}
@@ -154,35 +207,50 @@ public:
 
     /// Publishes the final counts; the variant calls it once the algorithm returns.
     void finish() noexcept { store(); }
-    /// The recursive steps' stack check: publishes, then throws StackExhausted.
-    void checkStack()
-    {
-        if (stackNearlyExhausted()) [[unlikely]] {
-            store();
-            throwStackExhausted();
-        }
-    }
 };
 
-/// BenchmarkHooks' counting inside one loop: the same counts, the same
-/// publication points. Its counts go back to the counting it was taken from
-/// at the end of the scope, also when a cancel unwinds it (that publishes
-/// nothing). A loop that calls a function with a loop of its own hands it
-/// this policy, which takes its own local() there.
+/// BenchmarkHooks' counting inside one loop: a copy of the counts in the
+/// loop's own frame, with the same publication points. withLoopHooks hands
+/// its counts back when the loop returns; a cancel that unwinds it needs no
+/// hand-back, since the publication that saw the cancel stored them. A loop
+/// that calls a function with a loop of its own hands it this policy, which
+/// takes its own copy there.
 class BenchmarkLoopHooks : public hooks_detail::Counting {
 public:
-    explicit BenchmarkLoopHooks(Counting& owner) noexcept : Counting(owner), m_owner(owner) {}
-    ~BenchmarkLoopHooks() { m_owner = *this; }
-    BenchmarkLoopHooks(const BenchmarkLoopHooks&) = delete;
+    explicit BenchmarkLoopHooks(const Counting& owner) noexcept : Counting(owner) {}
+    /// The copy for a loop inside this one.
+    BenchmarkLoopHooks(const BenchmarkLoopHooks&) = default;
     BenchmarkLoopHooks& operator=(const BenchmarkLoopHooks&) = delete;
-
-private:
-    Counting& m_owner;
 };
 
-inline BenchmarkLoopHooks hooks_detail::Counting::local() noexcept
+/// Runs a hot loop, body(loopHooks), over the loop hooks of `policy` and
+/// returns what body returns. For a policy whose LoopHooks is a copy, the
+/// copy counts in place of the policy while body runs and its counts go back
+/// to the policy when body returns; the other policies are their own loop
+/// hooks. Body must not use `policy` itself.
+///
+/// Both this function and the bodies are inlined into the algorithm
+/// (bodies say so with __attribute__((always_inline))): a body left out of
+/// line gets the copy by address, so its counters live in memory, and the
+/// variables it captures by reference are loaded again after every element
+/// write, which might have changed them as far as the compiler knows.
+template <HookPolicy Hooks, class Body>
+[[gnu::always_inline]] inline decltype(auto) withLoopHooks(Hooks& policy, Body&& body)
 {
-    return BenchmarkLoopHooks(*this);
+    using LoopHooks = typename Hooks::LoopHooks;
+    if constexpr (std::is_reference_v<LoopHooks>) {
+        return std::forward<Body>(body)(policy);
+    } else {
+        LoopHooks loop(policy);
+        if constexpr (std::is_void_v<decltype(std::forward<Body>(body)(loop))>) {
+            std::forward<Body>(body)(loop);
+            policy.takeCountsFrom(loop);
+        } else {
+            decltype(auto) result = std::forward<Body>(body)(loop);
+            policy.takeCountsFrom(loop);
+            return result;
+        }
+    }
 }
 
 /// Counting, drawing and pacing, for the animation page. Every call tests the
@@ -190,6 +258,9 @@ inline BenchmarkLoopHooks hooks_detail::Counting::local() noexcept
 /// page during a run takes effect at the next hook.
 class AnimatedHooks {
 public:
+    /// Every step is seen by the policy itself, hot loops included.
+    using LoopHooks = AnimatedHooks&;
+
     explicit AnimatedHooks(RunState& run) noexcept : m_run(run) {}
 
     [[nodiscard]] RunState& run() noexcept { return m_run; }
@@ -208,8 +279,6 @@ public:
     void showWrite(std::uint32_t position);
     /// Pauses after an exchange when the delay applies after each exchange.
     void paceExchange();
-    /// Hot loops use the policy itself (see BenchmarkHooks::local()).
-    AnimatedHooks& local() noexcept { return *this; }
     void finish() noexcept {}
     void checkStack() { velmora::checkStack(); }
 
@@ -238,6 +307,8 @@ private:
 /// No counting, no drawing: the same loops bare, for the cost benchmarks.
 class PlainHooks {
 public:
+    using LoopHooks = PlainHooks&;
+
     explicit PlainHooks(RunState& run) noexcept : m_run(run) {}
     [[nodiscard]] RunState& run() noexcept { return m_run; }
     void countComparison() noexcept {}
@@ -253,12 +324,14 @@ public:
     void showComparison(std::uint32_t) noexcept {}
     void showWrite(std::uint32_t) noexcept {}
     void paceExchange() noexcept {}
-    PlainHooks& local() noexcept { return *this; }
     void finish() noexcept {}
     void checkStack() { velmora::checkStack(); }
 
 private:
     RunState& m_run;
 };
+
+static_assert(CountsInBlocks<BenchmarkHooks> && CountsInBlocks<BenchmarkLoopHooks> && CountsInBlocks<PlainHooks>);
+static_assert(HookPolicy<AnimatedHooks> && !CountsInBlocks<AnimatedHooks>, "the animated run sees every step");
 
 }  // namespace velmora

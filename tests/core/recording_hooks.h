@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/hooks.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 
@@ -13,6 +14,9 @@ namespace velmora::testing {
 
 class RecordingHooks {
 public:
+    /// Every step is recorded by the policy itself, hot loops included.
+    using LoopHooks = RecordingHooks&;
+
     explicit RecordingHooks(RunState& run) : m_run(run) {}
     RunState& run() { return m_run; }
 
@@ -26,7 +30,6 @@ public:
     void showComparison(std::uint32_t a) { add("S(" + std::to_string(a) + ")"); }
     void showWrite(std::uint32_t p) { add("W(" + std::to_string(p) + ")"); }
     void paceExchange() { add("E"); }
-    RecordingHooks& local() { return *this; }
     void finish() {}
     void checkStack() { velmora::checkStack(); }
 
@@ -45,5 +48,8 @@ private:
     }
     RunState& m_run;
 };
+
+// Like the animated policy, it sees every step one by one.
+static_assert(HookPolicy<RecordingHooks> && !CountsInBlocks<RecordingHooks>);
 
 }  // namespace velmora::testing

@@ -123,18 +123,18 @@ TEST(CountingHooks, LoopCopiesAndBlocksPublishWhereSingleCountsWould)
     RunState run;
     BenchmarkHooks hooks(run);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
-    {
-        auto loop = hooks.local();
+    withLoopHooks(hooks, [&](BenchmarkLoopHooks& loop) {
         for (std::uint32_t i = 0; i < 10; ++i) {
             loop.countComparison();
         }
-        auto inner = loop.local();
-        inner.countExchanges(2 * interval + 5, [&](std::uint32_t done, std::uint32_t piece) {
-            pieces.emplace_back(done, piece);
-            // Each piece runs before its counts are published.
-            EXPECT_EQ(run.exchanges, done < interval - 10 ? 0 : done);
+        withLoopHooks(loop, [&](BenchmarkLoopHooks& inner) {
+            inner.countExchanges(2 * interval + 5, [&](std::uint32_t done, std::uint32_t piece) {
+                pieces.emplace_back(done, piece);
+                // Each piece runs before its counts are published.
+                EXPECT_EQ(run.exchanges, done < interval - 10 ? 0 : done);
+            });
         });
-    }
+    });
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{
         {0, interval - 10}, {interval - 10, interval}, {2 * interval - 10, 15}};
     EXPECT_EQ(pieces, expected);
