@@ -35,11 +35,14 @@ void refill(QComboBox* combo, const QStringList& items)
     combo->setCurrentIndex(selected);
 }
 
-/// This page's labels take a condensed face before a smaller size when the
-/// desktop font is wider than the dialog font the layout was made for.
-void setFittingText(QLabel* label, const QString& text)
+/// The delay combo's items in `language`.
+QStringList delayTexts(Language language)
 {
-    platform::setFittingText(*label, text, platform::FontFit::CondenseThenShrink);
+    QStringList items;
+    for (const std::uint32_t delay : kAnimationDelays) {
+        items << qString(formatSigned(static_cast<std::int32_t>(delay))) + qString(textIn(language, TXT_MS_SUFFIX));
+    }
+    return items;
 }
 
 }  // namespace
@@ -72,6 +75,7 @@ AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), 
     m_run.seed = tickCount();
 
     m_run.display = m_display;
+    fitFont();
     applyTexts();
 
     // The first data appear with the display's first paint.
@@ -114,6 +118,32 @@ void AnimationPage::createControls()
     m_delay = control<QComboBox>(*this, "CB_DELAY");
 }
 
+void AnimationPage::fitFont()
+{
+    // The algorithm names are left out: the longest fit no legible size,
+    // and the opened list shows each whole.
+    QStringList counts;
+    for (int item = 0; item < m_elements->count(); ++item) {
+        counts << m_elements->itemText(item);
+    }
+    using platform::inEveryLanguage;
+    setFont(platform::fittingFont(font(), {
+                                              {m_algorithmLabel, inEveryLanguage({TXT_ALGORITHM_LABEL})},
+                                              {m_presortingLabel, inEveryLanguage({TXT_PRESORTING_LABEL})},
+                                              {m_seedLabel, inEveryLanguage({TXT_SEED_LABEL})},
+                                              {m_elementsLabel, inEveryLanguage({TXT_ELEMENTS_LABEL})},
+                                              {m_delayLabel, inEveryLanguage({TXT_DELAY_LABEL})},
+                                              {m_generate, inEveryLanguage({TXT_GENERATE})},
+                                              {m_options, inEveryLanguage({TXT_OPTIONS})},
+                                              {m_start, inEveryLanguage({TXT_SORT, TXT_CANCEL})},
+                                              {m_presorting, inEveryLanguage({TXT_UNSORTED, TXT_ASCENDING, TXT_DESCENDING})},
+                                              {m_elements, counts},
+                                              {m_delayPosition,
+                                               inEveryLanguage({TXT_DELAY_PASS, TXT_DELAY_COMPARISON, TXT_DELAY_EXCHANGE})},
+                                              {m_delay, delayTexts(Language::English) + delayTexts(Language::German)},
+                                          }));
+}
+
 void AnimationPage::fillPresortingCombo()
 {
     refill(m_presorting, {qText(TXT_UNSORTED), qText(TXT_ASCENDING), qText(TXT_DESCENDING)});
@@ -126,11 +156,7 @@ void AnimationPage::fillDelayPositionCombo()
 
 void AnimationPage::fillDelayCombo()
 {
-    QStringList items;
-    for (const std::uint32_t delay : kAnimationDelays) {
-        items << qString(formatSigned(static_cast<std::int32_t>(delay))) + qText(TXT_MS_SUFFIX);
-    }
-    refill(m_delay, items);
+    refill(m_delay, delayTexts(activeLanguage()));
 }
 
 void AnimationPage::connectCommands()
@@ -152,11 +178,11 @@ void AnimationPage::applyTexts()
     if (!running) {
         clearStatus();
     }
-    setFittingText(m_algorithmLabel, qText(TXT_ALGORITHM_LABEL));
-    setFittingText(m_presortingLabel, qText(TXT_PRESORTING_LABEL));
-    setFittingText(m_elementsLabel, qText(TXT_ELEMENTS_LABEL));
-    setFittingText(m_delayLabel, qText(TXT_DELAY_LABEL));
-    setFittingText(m_seedLabel, qText(TXT_SEED_LABEL));
+    m_algorithmLabel->setText(qText(TXT_ALGORITHM_LABEL));
+    m_presortingLabel->setText(qText(TXT_PRESORTING_LABEL));
+    m_elementsLabel->setText(qText(TXT_ELEMENTS_LABEL));
+    m_delayLabel->setText(qText(TXT_DELAY_LABEL));
+    m_seedLabel->setText(qText(TXT_SEED_LABEL));
 
     m_generate->setText(qText(TXT_GENERATE));
     m_options->setText(qText(TXT_OPTIONS));

@@ -44,6 +44,8 @@ public:
 
 private:
     void createControls();
+    /// The page's one font: the largest size at which its texts fit, in both languages.
+    void fitFont();
     void fillPresortingCombo();
     void fillDelayPositionCombo();
     void fillDelayCombo();

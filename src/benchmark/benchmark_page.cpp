@@ -9,8 +9,6 @@
 #include <QScrollBar>
 #include <QTreeWidgetItem>
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
 
 #include "algorithms/catalogue.h"
 #include "benchmark/chart_window.h"
@@ -34,25 +32,6 @@ constexpr int kChecklistColumnInset = 25;
 
 using platform::qString;
 using platform::qText;
-
-/// Buttons side by side that should look alike: all take the smallest font
-/// any of them needs.
-void setButtonTexts(std::initializer_list<std::pair<QPushButton*, TextKey>> buttons)
-{
-    QFont smallest;
-    bool first = true;
-    for (const auto& [button, key] : buttons) {
-        button->setText(qText(key));
-        const QFont font = platform::fittedFont(*button, button->text(), platform::buttonMargins(*button));
-        if (first || font.pointSizeF() < smallest.pointSizeF()) {
-            smallest = font;
-            first = false;
-        }
-    }
-    for (const auto& entry : buttons) {
-        entry.first->setFont(smallest);
-    }
-}
 
 struct CommandItem {
     int command;
@@ -149,10 +128,33 @@ void BenchmarkPage::createControls()
     for (int row = 0; row < m_checklist->count(); ++row) {
         m_checklist->item(row)->setSizeHint(QSize(m_checklist->width() - kChecklistColumnInset, rowHeight));
     }
+    QStringList counts;
     for (const std::int32_t count : kBenchmarkElementCounts) {
-        m_elements->addItem(qString(formatSigned(count)));
+        counts << qString(formatSigned(count));
     }
+    m_elements->addItems(counts);
     m_elements->setCurrentIndex(0);
+
+    // The lists keep the dialog font: their rows and columns scroll, and a
+    // cut name shows whole in its tooltip.
+    QFont listFont = font();
+    // Set explicitly, so that the page's font does not reach through.
+    listFont.setPointSizeF(listFont.pointSizeF());
+    m_checklist->setFont(listFont);
+    m_results->setFont(listFont);
+    using platform::inEveryLanguage;
+    setFont(platform::fittingFont(font(), {
+                                              {m_algorithmsLabel, inEveryLanguage({TXT_ALGORITHMS_LABEL})},
+                                              {m_presortingLabel, inEveryLanguage({TXT_PRESORTING_LABEL})},
+                                              {m_seedLabel, inEveryLanguage({TXT_SEED_LABEL})},
+                                              {m_elementsLabel, inEveryLanguage({TXT_ELEMENTS_LABEL})},
+                                              {m_selectAll, inEveryLanguage({TXT_SELECT_ALL})},
+                                              {m_selectNone, inEveryLanguage({TXT_SELECT_NONE})},
+                                              {m_options, inEveryLanguage({TXT_OPTIONS})},
+                                              {m_start, inEveryLanguage({TXT_SORT, TXT_CANCEL})},
+                                              {m_presorting, inEveryLanguage({TXT_UNSORTED, TXT_ASCENDING, TXT_DESCENDING})},
+                                              {m_elements, counts},
+                                          }));
 }
 
 void BenchmarkPage::createResultColumns()
@@ -240,16 +242,17 @@ void BenchmarkPage::connectCommands()
 
 void BenchmarkPage::applyTexts()
 {
-    platform::setFittingText(*m_algorithmsLabel, qText(TXT_ALGORITHMS_LABEL));
-    platform::setFittingText(*m_presortingLabel, qText(TXT_PRESORTING_LABEL));
-    platform::setFittingText(*m_elementsLabel, qText(TXT_ELEMENTS_LABEL));
-    platform::setFittingText(*m_seedLabel, qText(TXT_SEED_LABEL));
+    m_algorithmsLabel->setText(qText(TXT_ALGORITHMS_LABEL));
+    m_presortingLabel->setText(qText(TXT_PRESORTING_LABEL));
+    m_elementsLabel->setText(qText(TXT_ELEMENTS_LABEL));
+    m_seedLabel->setText(qText(TXT_SEED_LABEL));
 
-    setButtonTexts({{m_selectAll, TXT_SELECT_ALL}, {m_selectNone, TXT_SELECT_NONE}});
-    platform::setFittingText(*m_options, qText(TXT_OPTIONS));
+    m_selectAll->setText(qText(TXT_SELECT_ALL));
+    m_selectNone->setText(qText(TXT_SELECT_NONE));
+    m_options->setText(qText(TXT_OPTIONS));
     // Tabs cannot change during a run, so a benchmark run means this page runs.
     const bool runningHere = m_run.running.load(std::memory_order_relaxed) && !m_run.animated;
-    platform::setFittingText(*m_start, qText(runningHere ? TXT_CANCEL : TXT_SORT));
+    m_start->setText(qText(runningHere ? TXT_CANCEL : TXT_SORT));
 
     const int presorting = m_presorting->currentIndex();
     m_presorting->clear();

@@ -164,7 +164,7 @@ void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
 
 void PageRunHost::setStartButtonText(const std::string& text)
 {
-    callOnUi(&m_page, m_run.cancel, [&] { setFittingText(*m_start, qString(text)); });
+    callOnUi(&m_page, m_run.cancel, [&] { m_start->setText(qString(text)); });
 }
 
 void PageRunHost::setControlEnabled(std::string_view objectName, bool enabled)

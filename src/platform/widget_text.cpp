@@ -1,17 +1,49 @@
 #include "platform/widget_text.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace velmora::platform {
 
 namespace {
 
-/// The smallest point size a label or button text is shrunk to.
+/// The smallest point size a page's texts are shrunk to.
 constexpr qreal kSmallestFittedPoints = 6.0;
 constexpr qreal kShrinkStepPoints = 0.5;
+/// The style draws a combo's text one pixel inside its field on each side.
+constexpr int kComboTextInset = 2;
+
+int buttonMargins(const QPushButton& button)
+{
+    const QStyle& style = *button.style();
+    return 2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+                style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+}
+
+int comboFieldWidth(const QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+}
+
+/// The width a text of `control` may take.
+int roomFor(const QWidget& control)
+{
+    if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+        return button->width() - buttonMargins(*button);
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
+        return comboFieldWidth(*combo) - kComboTextInset;
+    }
+    return control.width();
+}
 
 }  // namespace
 
@@ -30,39 +62,36 @@ QString qString(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QFont fittedFont(const QWidget& control, const QString& text, int margins, FontFit fit)
+QStringList inEveryLanguage(std::initializer_list<TextKey> keys)
 {
-    QString shown = text;
-    shown.remove(QLatin1Char('&'));
-    QFont font = control.parentWidget()->font();
-    const int room = control.width() - margins;
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(shown) <= room; };
-    if (fit == FontFit::CondenseThenShrink && !fits()) {
-        font.setStretch(QFont::Condensed);
+    QStringList texts;
+    for (const Language language : {Language::English, Language::German}) {
+        for (const TextKey key : keys) {
+            texts << QString::fromUtf8(textIn(language, key));
+        }
     }
-    while (!fits() && font.pointSizeF() - kShrinkStepPoints >= kSmallestFittedPoints) {
-        font.setPointSizeF(font.pointSizeF() - kShrinkStepPoints);
+    return texts;
+}
+
+QFont fittingFont(const QFont& font, const std::vector<ControlTexts>& controls)
+{
+    QFont fitted = font;
+    const auto allFit = [&] {
+        const QFontMetrics metrics(fitted);
+        for (const ControlTexts& entry : controls) {
+            const int room = roomFor(*entry.control);
+            for (QString shown : entry.texts) {
+                if (metrics.horizontalAdvance(shown.remove(QLatin1Char('&'))) > room) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    while (!allFit() && fitted.pointSizeF() - kShrinkStepPoints >= kSmallestFittedPoints) {
+        fitted.setPointSizeF(fitted.pointSizeF() - kShrinkStepPoints);
     }
-    return font;
-}
-
-int buttonMargins(const QPushButton& button)
-{
-    const QStyle& style = *button.style();
-    return 2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
-                style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
-}
-
-void setFittingText(QLabel& label, const QString& text, FontFit fit)
-{
-    label.setText(text);
-    label.setFont(fittedFont(label, text, 0, fit));
-}
-
-void setFittingText(QPushButton& button, const QString& text)
-{
-    button.setText(text);
-    button.setFont(fittedFont(button, text, buttonMargins(button)));
+    return fitted;
 }
 
 }  // namespace velmora::platform

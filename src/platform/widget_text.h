@@ -1,15 +1,17 @@
 #pragma once
-// Texts into widgets: the catalogue's UTF-8 strings as QStrings, and label
-// and button texts fitted into places laid out for the narrow dialog font.
+// Texts into widgets: the catalogue's UTF-8 strings as QStrings, and one font
+// for a page at which every text fits the places laid out for the narrow
+// dialog font.
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "text/text_catalogue.h"
 
-class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace velmora::platform {
@@ -21,25 +23,20 @@ QString qString(std::string_view utf8);
 /// A NUL-terminated UTF-8 string.
 QString qString(const char* utf8);
 
-/// What may be done to a font that is too wide for its place.
-enum class FontFit {
-    /// Smaller point sizes only.
-    Shrink,
-    /// A condensed face first, then smaller point sizes.
-    CondenseThenShrink,
+/// The texts of `keys` in every language.
+QStringList inEveryLanguage(std::initializer_list<TextKey> keys);
+
+/// A label, push button or combo box and every text it may show.
+struct ControlTexts {
+    const QWidget* control;
+    QStringList texts;
 };
 
-/// The font for `text` in `control`: its parent's font or, when that is too
-/// wide for the control's width less `margins` (the places were laid out for
-/// a narrower dialog font), the same font fitted by `fit`, down to six
-/// points at the smallest. "&" mnemonic marks take no room.
-QFont fittedFont(const QWidget& control, const QString& text, int margins = 0, FontFit fit = FontFit::Shrink);
-
-/// The room a push button's frame and margins take from its text.
-int buttonMargins(const QPushButton& button);
-
-/// Sets the text with the font fitted to it.
-void setFittingText(QLabel& label, const QString& text, FontFit fit = FontFit::Shrink);
-void setFittingText(QPushButton& button, const QString& text);
+/// `font` at the largest point size, from its own down to six points in
+/// half-point steps, at which each text fits the room its control gives it
+/// (a label's width, a button's inside its frame and margins, a combo's
+/// field); "&" mnemonic marks take no room. One size for a whole page keeps
+/// its texts alike where a size per control would make neighbours differ.
+QFont fittingFont(const QFont& font, const std::vector<ControlTexts>& controls);
 
 }  // namespace velmora::platform

@@ -394,6 +394,15 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
+    void oneFontFitsEveryTextInBothLanguages()
+    {
+        const QString misfit =
+            test::misfitInEitherLanguage(*m_page, "B_START",
+                                         {"S_ALGORITHM", "S_DATA2", "S_INITVALUE", "S_ELEMENTS2", "S_DELAY", "B_GENERATE", "B_OPTIONS",
+                                         "B_START", "CB_DATA", "CB_ELEMENTS", "CB_DELAYPOS", "CB_DELAY"});
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+    }
+
     void languageChangeRewritesTextsAndKeepsSelections()
     {
         combo("CB_DATA")->setCurrentIndex(2);

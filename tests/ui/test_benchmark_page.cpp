@@ -293,6 +293,15 @@ private slots:
         QCOMPARE(button("B_SELECTNONE")->text(), QStringLiteral("&Keine auswählen"));
     }
 
+    void oneFontFitsEveryTextInBothLanguages()
+    {
+        const QString misfit =
+            test::misfitInEitherLanguage(*m_page, "B_START2",
+                                         {"S_ALGORITHMS", "S_DATA", "S_INITVALUE", "S_ELEMENTS", "B_SELECTALL", "B_SELECTNONE",
+                                         "B_OPTIONS", "B_START2", "CB_DATA2", "CB_ELEMENTS2"});
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+    }
+
     void runAppendsRowsOfTheTickedAlgorithmsInCatalogueOrder()
     {
         m_run->clock = m_gate.get();
