@@ -668,4 +668,55 @@ TEST(VelmoraBenchSeries, ProgressOnADumbTerminalHasNoEscapes)
     EXPECT_EQ(lines(o.out).size(), 1u) << "the row of the first size";
 }
 
+/// The manual page's text as a reader sees it: "\-" as "-", no font changes.
+std::string manualText()
+{
+    std::ifstream file(VELMORA_BENCH_MANUAL);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const std::string_view escape : {"\\fB", "\\fI", "\\fR", "\\fP"}) {
+        for (std::size_t at; (at = text.find(escape)) != std::string::npos;) {
+            text.erase(at, escape.size());
+        }
+    }
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) {
+        text.replace(at, 2, "-");
+    }
+    return text;
+}
+
+TEST(VelmoraBenchManual, EveryOptionAndExitStatusOfTheHelpIsInTheManualPage)
+{
+    const std::string help = run({"--help"}).out;
+    const std::string manual = manualText();
+    ASSERT_NE(manual.find(".SH OPTIONS"), std::string::npos);
+    const std::string options = manual.substr(manual.find(".SH OPTIONS"));
+    int seen = 0;
+    for (const std::string& line : fields(help, '\n')) {
+        // "  -a, --algorithms=LIST    ..." and "      --no-header   ...".
+        if (line.starts_with("  -") || line.starts_with("      --")) {
+            const std::string form = line.substr(0, line.find("   ", line.find('-')));
+            const std::size_t longAt = form.find("--");
+            const std::string longName = form.substr(longAt, form.find_first_of("= ", longAt) - longAt);
+            EXPECT_NE(options.find(longName), std::string::npos) << longName;
+            if (form.starts_with("  -") && form[3] != '-') {
+                // ".BR \-a ", " \-\-algorithms =..." as the page writes a pair.
+                EXPECT_NE(options.find(form.substr(2, 2) + " \", \" " + longName), std::string::npos) << form;
+            }
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 17);
+    const std::string statuses = help.substr(help.find("Exit status:\n"));
+    const std::string manualStatuses = manual.substr(manual.find(".SH EXIT STATUS"));
+    int codes = 0;
+    for (const std::string& line : fields(statuses, '\n')) {
+        if (line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[2])) != 0) {
+            const std::string code = line.substr(2, line.find(' ', 2) - 2);
+            EXPECT_NE(manualStatuses.find(".B " + code + "\n"), std::string::npos) << code;
+            ++codes;
+        }
+    }
+    EXPECT_EQ(codes, 7);
+}
+
 }  // namespace
