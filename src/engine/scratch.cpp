@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,9 @@ constexpr std::size_t kMaxFreshBlocks = 32;
 /// Pages touched between two tests of the cancel flag (2 MiB, well under a
 /// millisecond even when the first touches are slow).
 constexpr std::uint64_t kTouchChunk = 2u << 20;
+
+/// How often a wait for releases looks at the cancel flag.
+constexpr std::chrono::milliseconds kReleasePoll{1};
 
 /// The fresh blocks held now, with their sizes, for releaseBlock.
 class FreshBlocks {
@@ -168,6 +172,19 @@ void releaseBlock(void* block) noexcept
     } else {
         munmap(block, bytes);
     }
+}
+
+bool waitForReleases(const CancelToken& cancel)
+{
+    PendingReleases& pending = pendingReleases();
+    std::unique_lock lock(pending.mutex);
+    // The token has its own wake-up; a cancel is seen within the poll interval.
+    while (!pending.done.wait_for(lock, kReleasePoll, [&pending] { return pending.count == 0; })) {
+        if (cancel.requested()) {
+            return false;
+        }
+    }
+    return !cancel.requested();
 }
 
 void waitForReleases()

@@ -31,8 +31,11 @@ void* allocateBlock(std::uint64_t bytes);
 /// thread, shortly after this returns.
 void releaseBlock(void* block) noexcept;
 /// Waits until every block handed to another thread by releaseBlock is back
-/// with the system. The worker calls it before it fills the next data, so a
-/// run never holds the memory of the one before.
+/// with the system; gives up (false) once `cancel` is requested. The worker
+/// calls it before it fills the next data, so a run never holds the memory
+/// of the one before.
+bool waitForReleases(const CancelToken& cancel);
+/// waitForReleases without giving up.
 void waitForReleases();
 
 /// Replaces the allocator until the object goes out of scope (tests only).
