@@ -2,8 +2,27 @@
 
 namespace velmora {
 
+namespace {
+
+/// Waits at the closed gate until a step, resume or cancel. The grid of
+/// delays starts afresh from the moment the run goes on, so the pacing point
+/// after a pause gets its whole delay.
+void holdAtGate(RunState& run)
+{
+    if (!run.gate.pass()) {
+        throw RunAborted{};
+    }
+    run.paceReference = run.clock->now();
+}
+
+}  // namespace
+
 void waitForNextStep(RunState& run)
 {
+    if (run.gate.closed()) [[unlikely]] {
+        holdAtGate(run);
+        return;
+    }
     // All arithmetic is modulo 2^32, like the tick count itself.
     const std::uint32_t delay = run.delayMs.load(std::memory_order_relaxed);
     const std::uint32_t now = run.clock->now();
@@ -16,6 +35,10 @@ void waitForNextStep(RunState& run)
     }
     if (run.cancel.requested()) {
         throw RunAborted{};
+    }
+    // Paused during the sleep, which the pause ended: stop at this point.
+    if (run.gate.closed()) [[unlikely]] {
+        holdAtGate(run);
     }
 }
 
@@ -40,6 +63,8 @@ void AnimatedHooks::pacePass()
 void AnimatedHooks::showComparison(std::uint32_t a, std::uint32_t b)
 {
     checkCancel();
+    sound(a);
+    sound(b);
     if (!pausesAt(DelayPosition::AfterEachComparison)) {
         return;
     }
@@ -55,6 +80,7 @@ void AnimatedHooks::showComparison(std::uint32_t a, std::uint32_t b)
 void AnimatedHooks::showComparison(std::uint32_t a)
 {
     checkCancel();
+    sound(a);
     if (!pausesAt(DelayPosition::AfterEachComparison)) {
         return;
     }
@@ -69,6 +95,7 @@ void AnimatedHooks::showWrite(std::uint32_t position)
     checkCancel();
     if (m_run.animated) {
         draw(position, false);
+        sound(position);
     }
 }
 
@@ -77,6 +104,13 @@ void AnimatedHooks::paceExchange()
     checkCancel();
     if (pausesAt(DelayPosition::AfterEachExchange)) {
         waitForNextStep(m_run);
+    }
+}
+
+void AnimatedHooks::sound(std::uint32_t position)
+{
+    if (ToneSink* tones = m_run.sound.load(std::memory_order_relaxed)) [[unlikely]] {
+        tones->playTone(m_run.data[position], m_run.elementCount);
     }
 }
 

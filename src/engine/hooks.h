@@ -53,7 +53,9 @@ concept CountsInBlocks =
 
 /// The pacing rule: keeps the steps of an animated run on a grid of
 /// delayMs intervals from the algorithm's start, sleeping (interruptibly)
-/// when early and moving the grid when late. Throws RunAborted on cancel.
+/// when early and moving the grid when late. While the run's gate is closed
+/// (paused) it waits there instead, and the grid restarts when the run goes
+/// on. Throws RunAborted on cancel.
 void waitForNextStep(RunState& run);
 
 /// Leave an algorithm whose run was cancelled or whose stack is used up;
@@ -294,12 +296,16 @@ private:
             throw RunAborted{};
         }
     }
+    /// A pacing point waits when a delay is set or the run is paused: the
+    /// pause adds one test of its flag, made only while no delay is set.
     [[nodiscard]] bool pausesAt(DelayPosition position) const noexcept
     {
-        return m_run.delayMs.load(std::memory_order_relaxed) != 0 &&
+        return (m_run.delayMs.load(std::memory_order_relaxed) != 0 || m_run.gate.closed()) &&
                m_run.delayPosition.load(std::memory_order_relaxed) == position;
     }
     void draw(std::uint32_t position, bool highlighted);
+    /// Sounds the element at `position` while the page's sound is on.
+    void sound(std::uint32_t position);
 
     RunState& m_run;
 };

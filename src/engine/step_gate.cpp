@@ -32,16 +32,22 @@ void StepGate::reset()
     m_wake.notify([this] {
         m_closed.store(false, std::memory_order_relaxed);
         m_steps = 0;
+        m_stops.store(0, std::memory_order_relaxed);
     });
 }
 
 bool StepGate::pass()
 {
-    return m_wake.waitUntil([this] {
+    bool stopped = false;
+    return m_wake.waitUntil([&] {
         if (!closed()) {
             return true;
         }
         if (m_steps == 0) {
+            if (!stopped) {
+                stopped = true;
+                m_stops.store(m_stops.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            }
             return false;
         }
         --m_steps;  // under the lock, and only on the evaluation that ends the wait

@@ -38,9 +38,14 @@ public:
     /// resume. False when the run's cancel ended the wait.
     bool pass();
 
+    /// Pacing points the run has stopped at since the last reset, the one it
+    /// waits at included: how a watcher knows that a step has arrived.
+    [[nodiscard]] std::uint32_t stops() const noexcept { return m_stops.load(std::memory_order_relaxed); }
+
 private:
     CancelToken& m_wake;
     std::atomic<bool> m_closed{false};
+    std::atomic<std::uint32_t> m_stops{0};
     std::uint32_t m_steps = 0;  // granted and not yet used; guarded by m_wake's lock
 };
 

@@ -13,32 +13,14 @@
 #include "engine/hooks.h"
 #include "engine/run_control.h"
 #include "engine/scratch.h"
+#include "pacing_fakes.h"
 
 namespace velmora {
 namespace {
 
-/// A clock whose time moves only when a test or a sleep moves it.
-class FakeClock final : public Clock {
-public:
-    std::uint32_t time = 0;
-    std::vector<std::uint32_t> sleeps;
-    std::uint32_t now() override { return time; }
-    void sleepFor(std::uint32_t ms, CancelToken&) override
-    {
-        sleeps.push_back(ms);
-        time += ms;
-    }
-};
-
-/// Records every draw as "h3" (highlighted) or "n3" (normal).
-class RecordingDisplay final : public DisplaySink {
-public:
-    std::vector<std::string> calls;
-    void drawElement(std::uint32_t position, bool highlighted) override
-    {
-        calls.push_back((highlighted ? "h" : "n") + std::to_string(position));
-    }
-};
+using testing::callEveryAnimationHook;
+using testing::FakeClock;
+using testing::RecordingDisplay;
 
 TEST(RunState, StartsWithTheDocumentedValues)
 {
@@ -286,12 +268,8 @@ TEST_P(AnimationHooks, DrawAndPauseOnlyWhereTheSettingsSay)
     run.delayPosition = c.position;
     clock.time = run.paceReference = 1000;  // on the grid: every pause sleeps
     AnimatedHooks hooks(run);
-    hooks.showComparison(1, 2);
-    hooks.showComparison(3);
-    hooks.showWrite(4);
-    hooks.pacePass();
-    hooks.paceExchange();
-    EXPECT_EQ(display.calls, c.draws);
+    callEveryAnimationHook(hooks);
+    EXPECT_EQ(display.calls(), c.draws);
     EXPECT_EQ(clock.sleeps.size(), c.sleeps);
 }
 
@@ -312,7 +290,7 @@ TEST(AnimationHooks, WritesAreNotDrawnOutsideAnimatedRuns)
     run.display = &display;
     AnimatedHooks hooks(run);
     hooks.showWrite(3);
-    EXPECT_TRUE(display.calls.empty());
+    EXPECT_TRUE(display.calls().empty());
 }
 
 TEST(Scratch, FailedRequestKeepsTheSizeAndSetsOutOfMemory)

@@ -1,14 +1,21 @@
 // The pause gate between the page and a worker at its pacing points: pause
 // holds, each step lets exactly one point go by, resume and cancel release,
-// and pausing ends a pacing sleep at once.
+// and pausing ends a pacing sleep at once. Then the animated hooks with the
+// gate: where a paused run stops, the pacing grid after a pause, and the
+// sound of compared and written elements.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/hooks.h"
 #include "engine/run_state.h"
+#include "pacing_fakes.h"
 
 namespace velmora {
 namespace {
@@ -146,6 +153,144 @@ TEST(StepGate, EachRunStartsAndEndsOpen)
     run.gate.pause();
     resetRunEnd(run);
     EXPECT_FALSE(run.gate.closed());
+}
+
+using testing::callEveryAnimationHook;
+using testing::FakeClock;
+using testing::RecordingDisplay;
+
+/// An animated run's state on a fake clock and a recording display.
+struct PacedRun {
+    PacedRun(std::uint32_t delay, DelayPosition position)
+    {
+        run.clock = &clock;
+        run.display = &display;
+        run.animated = true;
+        run.delayMs = delay;
+        run.delayPosition = position;
+    }
+    FakeClock clock;
+    RecordingDisplay display;
+    RunState run;
+};
+
+struct PausedPacingCase {
+    const char* name;
+    std::uint32_t delay;
+    DelayPosition position;
+    std::uint32_t stops;                   // in callEveryAnimationHook
+    std::vector<std::string> atFirstStop;  // what is drawn while the run waits there
+};
+
+TEST(PausedPacing, StopsAtEachPointOfTheDelayPositionWhateverTheDelay)
+{
+    const PausedPacingCase cases[] = {
+        {"comparison, no delay", 0, DelayPosition::AfterEachComparison, 2, {"h1", "h2"}},
+        {"comparison, 10 ms", 10, DelayPosition::AfterEachComparison, 2, {"h1", "h2"}},
+        {"exchange, no delay", 0, DelayPosition::AfterEachExchange, 1, {"n4"}},
+        {"pass, 20000 ms", 20000, DelayPosition::AfterEachPass, 1, {"n4"}},
+    };
+    for (const PausedPacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedRun paced(c.delay, c.position);
+        RunState& run = paced.run;
+        run.gate.pause();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            AnimatedHooks hooks(run);
+            callEveryAnimationHook(hooks);
+            done = true;
+        });
+        for (std::uint32_t stop = 1; stop <= c.stops; ++stop) {
+            ASSERT_TRUE(eventually([&] { return run.gate.stops() == stop; })) << "stop " << stop;
+            if (stop == 1) {
+                EXPECT_EQ(paced.display.calls(), c.atFirstStop);
+            }
+            EXPECT_FALSE(done);
+            run.gate.step();
+        }
+        EXPECT_TRUE(eventually([&] { return done.load(); }));
+        worker.join();
+        EXPECT_EQ(run.gate.stops(), c.stops);
+        EXPECT_TRUE(paced.clock.sleeps.empty()) << "a paused point slept its delay";
+        EXPECT_TRUE(run.gate.closed());
+    }
+}
+
+TEST(PausedPacing, TheStepAfterAResumeGetsItsWholeDelay)
+{
+    FakeClock clock;
+    RunState run;
+    run.clock = &clock;
+    run.delayMs = 100;
+    clock.time = run.paceReference = 5000;
+    run.gate.pause();
+    std::thread worker([&] {
+        waitForNextStep(run);  // held
+        clock.time = 7010;
+        waitForNextStep(run);
+    });
+    ASSERT_TRUE(eventually([&] { return run.gate.stops() == 1; }));
+    clock.time = 7000;
+    run.gate.resume();
+    worker.join();
+    EXPECT_EQ(clock.sleeps, std::vector<std::uint32_t>{90});
+    EXPECT_EQ(run.paceReference, 7100u);
+}
+
+TEST(PausedPacing, CancelEndsAPausedRun)
+{
+    RunState run;
+    run.delayPosition = DelayPosition::AfterEachPass;
+    run.gate.pause();
+    std::atomic<bool> aborted{false};
+    std::thread worker([&] {
+        AnimatedHooks hooks(run);
+        try {
+            hooks.pacePass();
+        } catch (const RunAborted&) {
+            aborted = true;
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return run.gate.stops() == 1; }));
+    run.cancel.request();
+    worker.join();
+    EXPECT_TRUE(aborted);
+}
+
+/// Records the values sounded and the counts they came with.
+class RecordingTones final : public ToneSink {
+public:
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint32_t> counts;
+    void playTone(std::uint32_t value, std::uint32_t count) override
+    {
+        values.push_back(value);
+        counts.push_back(count);
+    }
+};
+
+TEST(RunSound, EveryComparedAndWrittenElementSoundsWithItsValue)
+{
+    for (const std::uint32_t delay : {0u, 10u}) {
+        SCOPED_TRACE(delay);
+        PacedRun paced(delay, DelayPosition::AfterEachComparison);
+        RunState& run = paced.run;
+        RecordingTones tones;
+        std::uint32_t data[] = {50, 60, 70, 80, 90};
+        run.data = data;
+        run.elementCount = 5;
+        run.sound = &tones;
+        AnimatedHooks hooks(run);
+        callEveryAnimationHook(hooks);
+        EXPECT_EQ(tones.values, (std::vector<std::uint32_t>{60, 70, 80, 90}));
+        EXPECT_EQ(tones.counts, std::vector<std::uint32_t>(4, 5));
+
+        run.sound = nullptr;
+        hooks.showComparison(0, 1);
+        hooks.showWrite(0);
+        EXPECT_EQ(tones.values.size(), 4U);
+    }
 }
 
 }  // namespace
