@@ -9,6 +9,7 @@
 
 #include "algorithms/catalogue.h"
 #include "animation/bar_display.h"
+#include "animation/playback_controls.h"
 #include "engine/data_generation.h"
 #include "engine/worker.h"
 #include "platform/accessible_names.h"
@@ -51,6 +52,8 @@ AnimationPage::AnimationPage(RunState& run, QWidget* parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("AnimationPage"));
     createControls();
+    m_playback = new PlaybackControls(m_run, *this, *m_display->menu());
+    connect(m_playback, &PlaybackControls::pauseChanged, this, &AnimationPage::showRunName);
 
     m_algorithm->clear();
     for (const AlgorithmEntry& entry : algorithmCatalogue()) {
@@ -177,6 +180,7 @@ void AnimationPage::applyTexts()
     const bool running = m_run.running.load(std::memory_order_relaxed);
     if (!running) {
         clearStatus();
+        m_runName.clear();
     }
     m_algorithmLabel->setText(qText(TXT_ALGORITHM_LABEL));
     m_presortingLabel->setText(qText(TXT_PRESORTING_LABEL));
@@ -193,6 +197,10 @@ void AnimationPage::applyTexts()
     fillDelayCombo();
     m_display->applyTexts();
     platform::nameControls(*this, platform::kAnimationPageTemplate);
+    m_playback->applyTexts();
+    if (running) {
+        showRunName();
+    }
 }
 
 void AnimationPage::loadRunSettings()
@@ -215,6 +223,7 @@ void AnimationPage::onStart()
         return;
     }
     startRun(m_run, *this);
+    m_playback->runStarted();
     m_delay->setFocus();
 }
 
@@ -297,9 +306,39 @@ std::size_t AnimationPage::selectedAlgorithm()
     });
 }
 
+void AnimationPage::showRunName()
+{
+    m_statusParts[0]->setText(m_playback->statusName(m_runName));
+}
+
 void AnimationPage::redrawDisplay()
 {
-    platform::callOnUi(this, m_run.cancel, [this] { m_display->drawAll(); });
+    // The first call of a run's end path: the run can no longer pause.
+    platform::callOnUi(this, m_run.cancel, [this] {
+        m_playback->runEnded();
+        showRunName();
+        m_display->drawAll();
+    });
+}
+
+void AnimationPage::setStatusText(int part, const std::string& text)
+{
+    if (part != 0) {
+        PageRunHost::setStatusText(part, text);
+        return;
+    }
+    platform::callOnUi(this, m_run.cancel, [this, &text] {
+        m_runName = qString(text);
+        showRunName();
+    });
+}
+
+std::string AnimationPage::statusText(int part)
+{
+    if (part != 0) {
+        return PageRunHost::statusText(part);
+    }
+    return platform::askOnUi(this, m_run.cancel, [this] { return m_runName.toStdString(); });
 }
 
 }  // namespace velmora

@@ -18,6 +18,7 @@ class QPushButton;
 namespace velmora {
 
 class BarDisplay;
+class PlaybackControls;
 
 /// Element counts the page offers; item k of CB_ELEMENTS is entry k.
 inline constexpr std::array<std::uint32_t, 7> kAnimationElementCounts{8, 16, 32, 48, 64, 96, 128};
@@ -38,9 +39,12 @@ public:
     /// Loads the page's settings into the run state (on every switch to this page).
     void loadRunSettings();
 
-    // AnimatedRunHost; the common calls are PageRunHost's.
+    // AnimatedRunHost; the common calls are PageRunHost's but for status
+    // part 0, which holds the run's name and, while paused, the pause mark.
     std::size_t selectedAlgorithm() override;
     void redrawDisplay() override;
+    void setStatusText(int part, const std::string& text) override;
+    std::string statusText(int part) override;
 
 private:
     void createControls();
@@ -61,6 +65,8 @@ private:
     /// Reads the seed field and, when it yields a seed, generates and draws
     /// new data; a refused text has shown its message and changes nothing.
     void regenerate(bool remember);
+    /// Status part 0: the run's algorithm, marked while the run is paused.
+    void showRunName();
 
     SeedList m_seeds;
 
@@ -78,6 +84,8 @@ private:
     QPushButton* m_generate = nullptr;
     QPushButton* m_options = nullptr;
     BarDisplay* m_display = nullptr;
+    PlaybackControls* m_playback = nullptr;
+    QString m_runName;
 };
 
 }  // namespace velmora

@@ -97,6 +97,38 @@ void BarDisplay::drawAllLocked()
     for (std::uint32_t i = 0; i < n; ++i) {
         drawStroke(mode, n, i, m_run.animationData[i]);
     }
+    // A paused run keeps showing what it compares, also in the other mode.
+    if (m_run.gate.closed()) {
+        for (std::size_t h = 0; h < m_highlightCount; ++h) {
+            drawHighlightLocked(mode, n, m_highlighted[h]);
+        }
+    } else {
+        m_highlightCount = 0;
+    }
+}
+
+void BarDisplay::drawHighlightLocked(DisplayMode mode, std::uint32_t n, std::uint32_t position)
+{
+    const int x = elementColumn(mode, m_cx, n, position);
+    dotColumn(x, kHighlight);
+    dotColumn(x - 1, kHighlight);
+    drawStroke(mode, n, position, m_run.animationData[position]);
+}
+
+void BarDisplay::rememberHighlight(std::uint32_t position, bool highlighted)
+{
+    if (highlighted) {
+        if (m_highlightCount < m_highlighted.size()) {
+            m_highlighted[m_highlightCount++] = position;
+        }
+        return;
+    }
+    for (std::size_t h = 0; h < m_highlightCount; ++h) {
+        if (m_highlighted[h] == position) {
+            m_highlighted[h] = m_highlighted[--m_highlightCount];
+            return;
+        }
+    }
 }
 
 void BarDisplay::drawElement(std::uint32_t position, bool highlighted)
@@ -111,14 +143,14 @@ void BarDisplay::drawElement(std::uint32_t position, bool highlighted)
         // let this stroke land in a column the new mode leaves blank.
         const DisplayMode mode = this->mode();
         const int x = elementColumn(mode, m_cx, n, position);
+        rememberHighlight(position, highlighted);
         if (highlighted) {
-            dotColumn(x, kHighlight);
-            dotColumn(x - 1, kHighlight);
+            drawHighlightLocked(mode, n, position);
         } else {
             fillColumn(x - 1, 0, m_buffer.height() - 1, kBackground);
             fillColumn(x, 0, m_buffer.height() - 1, kBackground);
+            drawStroke(mode, n, position, m_run.animationData[position]);
         }
-        drawStroke(mode, n, position, m_run.animationData[position]);
     }
     scheduleUpdate();
 }
@@ -214,8 +246,8 @@ void BarDisplay::showDisplayMenu(const QPoint& globalPosition)
     m_lines->setChecked(lines);
     m_points->setChecked(!lines);
     QAction* chosen = m_menu->exec(globalPosition);
-    if (chosen == nullptr) {
-        return;
+    if (chosen != m_lines && chosen != m_points) {
+        return;  // dismissed, or an item of the page's own
     }
     setMode(chosen == m_points ? DisplayMode::Points : DisplayMode::Lines);
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -97,6 +98,10 @@ protected:
 
 private:
     void drawAllLocked();
+    /// The red dots of a highlighted element, then its stroke over them.
+    void drawHighlightLocked(DisplayMode mode, std::uint32_t n, std::uint32_t position);
+    /// Keeps the highlighted positions, which a full redraw repeats while the run is paused.
+    void rememberHighlight(std::uint32_t position, bool highlighted);
     void drawStroke(DisplayMode mode, std::uint32_t n, std::uint32_t i, std::uint32_t v);
     /// Paints pixels [top, bottom] of column x with `colour`, within the buffer.
     void fillColumn(int x, int top, int bottom, QRgb colour);
@@ -115,6 +120,8 @@ private:
 
     mutable std::mutex m_bufferMutex;
     QImage m_buffer;
+    std::array<std::uint32_t, 2> m_highlighted{};  // a comparison shows two at most; guarded by m_bufferMutex
+    std::size_t m_highlightCount = 0;
     std::atomic<bool> m_updatePosted{false};
 
     QMenu* m_menu;

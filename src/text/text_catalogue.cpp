@@ -123,6 +123,11 @@ constexpr TextTable kEnglish = {
     "No results to show",                                                // TXT_CHART_EMPTY
     "%1, n = %2",                                                        // TXT_SERIES_SIZE
     "Stopped by the 60 s limit: ",                                       // TXT_SERIES_STOPPED
+    "P&ause",                                                                // TXT_PAUSE
+    "&Step",                                                                 // TXT_STEP
+    "S&ound",                                                                // TXT_SOUND
+    " (paused)",                                                             // TXT_PAUSED_SUFFIX
+    "No audio output is available.",                                         // TXT_SOUND_NO_OUTPUT
 };
 
 constexpr TextTable kGerman = {
@@ -236,6 +241,11 @@ constexpr TextTable kGerman = {
     "Keine Ergebnisse",                                                  // TXT_CHART_EMPTY
     "%1, n = %2",                                                        // TXT_SERIES_SIZE
     "Durch die 60-s-Grenze beendet: ",                                   // TXT_SERIES_STOPPED
+    "&Anhalten",                                                              // TXT_PAUSE
+    "&Einzelschritt",                                                         // TXT_STEP
+    "&Ton",                                                                   // TXT_SOUND
+    " (angehalten)",                                                          // TXT_PAUSED_SUFFIX
+    "Es ist keine Audioausgabe vorhanden.",                                   // TXT_SOUND_NO_OUTPUT
 };
 
 // The worker thread reads the active language while the menu may switch it.

@@ -119,11 +119,16 @@ enum TextKey : std::uint8_t {
     TXT_CHART_EMPTY,
     TXT_SERIES_SIZE,
     TXT_SERIES_STOPPED,
+    TXT_PAUSE,
+    TXT_STEP,
+    TXT_SOUND,
+    TXT_PAUSED_SUFFIX,
+    TXT_SOUND_NO_OUTPUT,
 };
 
 /// Texts per language.
-inline constexpr std::size_t kTextCount = 110;
-static_assert(TXT_SERIES_STOPPED + 1 == kTextCount);
+inline constexpr std::size_t kTextCount = 115;
+static_assert(TXT_SOUND_NO_OUTPUT + 1 == kTextCount);
 
 enum class Language : std::uint8_t { English, German };
 

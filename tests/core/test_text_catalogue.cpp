@@ -132,6 +132,11 @@ constexpr TextRow kExpected[] = {
     {TXT_CHART_EMPTY, "No results to show", "Keine Ergebnisse"},
     {TXT_SERIES_SIZE, "%1, n = %2", "%1, n = %2"},
     {TXT_SERIES_STOPPED, "Stopped by the 60 s limit: ", "Durch die 60-s-Grenze beendet: "},
+    {TXT_PAUSE, "P&ause", "&Anhalten"},
+    {TXT_STEP, "&Step", "&Einzelschritt"},
+    {TXT_SOUND, "S&ound", "&Ton"},
+    {TXT_PAUSED_SUFFIX, " (paused)", " (angehalten)"},
+    {TXT_SOUND_NO_OUTPUT, "No audio output is available.", "Es ist keine Audioausgabe vorhanden."},
 };
 static_assert(std::size(kExpected) == kTextCount);
 

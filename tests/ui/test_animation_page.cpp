@@ -1,8 +1,10 @@
 // The animation page driven through its controls: start state, data
 // generation from the seed field, animated runs through the worker, cancel,
-// the delay changed during a run, and language changes.
+// the delay changed during a run, language changes, and pause, single step
+// and sound.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "engine/scratch.h"
 #include "engine/worker.h"
 #include "platform/platform.h"
+#include "platform/tone_output.h"
 #include "text/text_catalogue.h"
 #include "widget_test_support.h"
 
@@ -35,6 +38,8 @@ constexpr int kDelay500 = 11;
 constexpr int kDelay20 = 4;
 constexpr int kElements128 = 6;
 constexpr int kRunTimeoutMs = 10000;
+constexpr int kAscending = 1;
+constexpr int kAfterEachComparison = 1;
 
 /// A clock whose every pause waits for the test to allow it, and that
 /// advances by the time slept, so each pause is exactly what the pacing
@@ -282,12 +287,7 @@ private slots:
         setActiveLanguage(Language::English);
         m_page->applyTexts();
 
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(button("B_START"), Qt::LeftButton);
-        QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(!m_run->running);
-        QCOMPARE(button("B_START")->text(), QStringLiteral("&Sort"));
+        cancelAtOnce();
         for (const char* name : {"CB_ALGORITHM", "CB_ELEMENTS", "CB_DATA", "CB_INITVALUE", "B_GENERATE"}) {
             QVERIFY2(widget(name)->isEnabled(), name);
         }
@@ -427,6 +427,213 @@ private slots:
         QCOMPARE(m_run->presorting, Presorting::Descending);
     }
 
+    void pauseAndStepKeysWorkOnlyDuringARun()
+    {
+        QAction* pause = menuItem("PAUSE");
+        QAction* step = menuItem("STEP");
+        QVERIFY(!pause->isEnabled());
+        QVERIFY(!step->isEnabled());
+        QCOMPARE(pause->text(), QStringLiteral("P&ause\tP, Pause"));
+        QCOMPARE(step->text(), QStringLiteral("&Step\tS"));
+        // Idle, the letters are the combos' own: S finds Shakersort.
+        combo("CB_ALGORITHM")->setFocus();
+        QTest::keyClick(combo("CB_ALGORITHM"), Qt::Key_S);
+        QCOMPARE(combo("CB_ALGORITHM")->currentText(), QStringLiteral("Shakersort"));
+        QTest::keyClick(combo("CB_ALGORITHM"), Qt::Key_P);
+        QCOMPARE(combo("CB_ALGORITHM")->currentText(), QStringLiteral("Shakersort"));
+        QVERIFY(!m_run->gate.closed());
+    }
+
+    void pauseHoldsTheRunWhileTextsAndDisplayChange()
+    {
+        GatedClock clock(m_run->cancel);
+        m_run->clock = &clock;
+        combo("CB_DELAY")->setCurrentIndex(kDelay500);
+        combo("CB_DELAYPOS")->setCurrentIndex(kAfterEachComparison);
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.sleeps().size(), std::size_t{1}, kRunTimeoutMs);
+        QVERIFY(menuItem("PAUSE")->isEnabled());
+        QVERIFY(!menuItem("STEP")->isEnabled());
+
+        // P from the delay combo, which has the focus after Sort.
+        QVERIFY(combo("CB_DELAY")->hasFocus());
+        QTest::keyClick(combo("CB_DELAY"), Qt::Key_P);
+        QCOMPARE(combo("CB_DELAY")->currentIndex(), kDelay500);
+        QVERIFY(m_run->gate.closed());
+        QVERIFY(menuItem("PAUSE")->isChecked());
+        QVERIFY(menuItem("STEP")->isEnabled());
+        QCOMPARE(statusPart(0), QStringLiteral("Bubblesort (paused)"));
+        clock.allowAll();  // the comparison's own pause ends; the run stays at it
+        QTRY_COMPARE_WITH_TIMEOUT(m_run->gate.stops(), 1u, kRunTimeoutMs);
+        QTest::qWait(250);  // two counter refreshes
+        QCOMPARE(m_run->comparisons.load(), 1u);
+        QCOMPARE(statusPart(1), QStringLiteral("Comparisons: 1"));
+        QVERIFY(test::showsHighlight(display()->image()));
+
+        // The popup works and the highlight stays in the other mode.
+        chooseFromOptions("POINTS");
+        QCOMPARE(display()->mode(), DisplayMode::Points);
+        QCOMPARE(highlightedElements(), (std::vector<std::uint32_t>{0, 1}));
+        QVERIFY(m_run->gate.closed());
+
+        setActiveLanguage(Language::German);
+        m_page->applyTexts();
+        QCOMPARE(statusPart(0), QStringLiteral("Bubblesort (angehalten)"));
+        QCOMPARE(menuItem("PAUSE")->text(), QStringLiteral("&Anhalten\tP, Pause"));
+        QCOMPARE(menuItem("STEP")->text(), QStringLiteral("&Einzelschritt\tS"));
+        setActiveLanguage(Language::English);
+        m_page->applyTexts();
+        QCOMPARE(statusPart(0), QStringLiteral("Bubblesort (paused)"));
+        QCOMPARE(m_run->comparisons.load(), 1u);
+
+        // The Pause key from the Sort button resumes; the run ends by itself.
+        button("B_START")->setFocus();
+        QTest::keyClick(button("B_START"), Qt::Key_Pause);
+        QVERIFY(!m_run->gate.closed());
+        QCOMPARE(statusPart(0), QStringLiteral("Bubblesort"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_run->running, kRunTimeoutMs);
+        QVERIFY(std::is_sorted(m_run->animationData.begin(), m_run->animationData.begin() + 8));
+        QVERIFY(!menuItem("PAUSE")->isEnabled());
+        QVERIFY(!test::showsHighlight(display()->image()));
+        QVERIFY(m_messages.empty());
+        m_page.reset();  // joins the worker before the clock goes
+    }
+
+    void pauseEndsALongDelayAndCancelWhilePausedEndsAtOnce()
+    {
+        combo("CB_DELAY")->setCurrentIndex(kDelay20000);
+        combo("CB_DELAYPOS")->setCurrentIndex(kAfterEachComparison);
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(test::showsHighlight(display()->image()), kRunTimeoutMs);
+        combo("CB_DELAYPOS")->setFocus();
+        QTest::keyClick(combo("CB_DELAYPOS"), Qt::Key_P);
+        QCOMPARE(combo("CB_DELAYPOS")->currentIndex(), kAfterEachComparison);
+        // Held at the comparison it was pausing at, without waiting out 20 s.
+        QTRY_COMPARE_WITH_TIMEOUT(m_run->gate.stops(), 1u, kRunTimeoutMs);
+        QCOMPARE(m_run->comparisons.load(), 1u);
+
+        cancelAtOnce();
+        QCOMPARE(statusPart(0), QStringLiteral("Bubblesort"));
+        QVERIFY(!m_run->gate.closed());
+        QVERIFY(!menuItem("PAUSE")->isChecked());
+        QVERIFY(!menuItem("PAUSE")->isEnabled());
+        QVERIFY(!menuItem("STEP")->isEnabled());
+        QVERIFY(!test::showsHighlight(display()->image()));
+        verifyDisplayShowsData(8);
+    }
+
+    void quicksortStepsThroughEachComparisonOfEightAscending()
+    {
+        // Quicksort on 0..7: the partition of 0..hi scans i = 0..hi against
+        // the pivot at hi (hi + 1 comparisons, each showing i and hi), then
+        // j = hi - 1 once, and ends with three exchanges; hi runs 7 down to 1.
+        struct Comparison {
+            std::uint64_t exchanges;
+            std::uint32_t scanned;
+            std::uint32_t pivot;
+        };
+        std::vector<Comparison> expected;
+        for (std::uint32_t hi = 7; hi >= 1; --hi) {
+            const std::uint64_t before = 3 * (7 - hi);
+            for (std::uint32_t i = 0; i <= hi; ++i) {
+                expected.push_back({before, i, hi});
+            }
+            expected.push_back({before, hi - 1, hi});
+        }
+        QCOMPARE(expected.size(), std::size_t{42});
+
+        GatedClock clock(m_run->cancel);
+        m_run->clock = &clock;
+        combo("CB_ALGORITHM")->setCurrentIndex(kQuicksort);
+        combo("CB_DATA")->setCurrentIndex(kAscending);
+        combo("CB_DELAY")->setCurrentIndex(kDelay500);
+        combo("CB_DELAYPOS")->setCurrentIndex(kAfterEachComparison);
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.sleeps().size(), std::size_t{1}, kRunTimeoutMs);
+        QTest::keyClick(combo("CB_DELAY"), Qt::Key_P);
+        clock.allowAll();
+        for (std::uint32_t k = 1; k <= 42; ++k) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_run->gate.stops(), k, kRunTimeoutMs);
+            const Comparison& c = expected[k - 1];
+            QCOMPARE(m_run->comparisons.load(), std::uint64_t{k});
+            QCOMPARE(m_run->exchanges.load(), c.exchanges);
+            const std::vector<std::uint32_t> shown =
+                c.scanned == c.pivot ? std::vector<std::uint32_t>{c.pivot} : std::vector<std::uint32_t>{c.scanned, c.pivot};
+            QCOMPARE(highlightedElements(), shown);
+            QTRY_COMPARE_WITH_TIMEOUT(statusPart(1), QStringLiteral("Comparisons: %1").arg(k), kRunTimeoutMs);
+            QCOMPARE(statusPart(2), QStringLiteral("Exchanges: %1").arg(c.exchanges));
+            QCOMPARE(statusPart(0), QStringLiteral("Quicksort (paused)"));
+            QTest::keyClick(combo("CB_DELAY"), Qt::Key_S);
+        }
+        // The 42nd step leaves the last comparison, and the run ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_run->running, kRunTimeoutMs);
+        QCOMPARE(m_run->gate.stops(), 0u);
+        QCOMPARE(statusPart(0), QStringLiteral("Quicksort"));
+        QCOMPARE(statusPart(1), QStringLiteral("Comparisons: 42"));
+        QCOMPARE(statusPart(2), QStringLiteral("Exchanges: 21"));
+        QCOMPARE(clock.sleeps().size(), std::size_t{1});  // no paused point slept its delay
+        QVERIFY(std::is_sorted(m_run->animationData.begin(), m_run->animationData.begin() + 8));
+        m_page.reset();
+    }
+
+    void stepFollowsTheDelayPosition_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QList<quint64>>("firstStops");  // comparisons, exchanges of stop 1, then of stop 2
+        // Quicksort on 0..7 with no delay. After each exchange: the first
+        // partition's crossing exchange, then the undoing write. After each
+        // pass: the ends of the first two partitions.
+        QTest::newRow("after each exchange") << 2 << QList<quint64>{9, 1, 9, 2};
+        QTest::newRow("after each pass") << 0 << QList<quint64>{9, 3, 17, 6};
+    }
+    void stepFollowsTheDelayPosition()
+    {
+        QFETCH(int, position);
+        QFETCH(QList<quint64>, firstStops);
+        combo("CB_ALGORITHM")->setCurrentIndex(kQuicksort);
+        combo("CB_DATA")->setCurrentIndex(kAscending);
+        combo("CB_DELAYPOS")->setCurrentIndex(position);
+        // Paused before the run reaches its first pacing point, which it
+        // cannot pass before the page has answered its first calls.
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        menuItem("PAUSE")->trigger();
+        for (std::uint32_t stop = 1; stop <= 2; ++stop) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_run->gate.stops(), stop, kRunTimeoutMs);
+            QCOMPARE(quint64{m_run->comparisons.load()}, firstStops[2 * (stop - 1)]);
+            QCOMPARE(quint64{m_run->exchanges.load()}, firstStops[2 * (stop - 1) + 1]);
+            menuItem("STEP")->trigger();
+        }
+        menuItem("PAUSE")->trigger();  // resume
+        QTRY_VERIFY_WITH_TIMEOUT(!m_run->running, kRunTimeoutMs);
+        QCOMPARE(m_run->comparisons.load(), 42u);
+        QCOMPARE(m_run->exchanges.load(), 21u);
+    }
+
+    void soundItemIsOffAtStartAndExplainsAMissingOutput()
+    {
+        QAction* sound = menuItem("SOUND");
+        QVERIFY(sound->isCheckable());
+        QVERIFY(!sound->isChecked());
+        QCOMPARE(m_run->sound.load(), nullptr);
+        QCOMPARE(sound->text(), QStringLiteral("S&ound"));
+        if (platform::audioOutputAvailable()) {
+            QVERIFY(sound->isEnabled());
+            return;
+        }
+        QVERIFY(!sound->isEnabled());
+        QCOMPARE(sound->toolTip(), QStringLiteral("No audio output is available."));
+        setActiveLanguage(Language::German);
+        m_page->applyTexts();
+        QCOMPARE(sound->text(), QStringLiteral("&Ton"));
+        QCOMPARE(sound->toolTip(), QStringLiteral("Es ist keine Audioausgabe vorhanden."));
+        // The page's items come after the display's, which still choose the mode.
+        const QList<QAction*> items = display()->menu()->actions();
+        QCOMPARE(items.back(), sound);
+        QCOMPARE(items.at(0)->objectName(), QStringLiteral("LINES"));
+        chooseFromOptions("POINTS");
+        QCOMPARE(display()->mode(), DisplayMode::Points);
+    }
+
 private:
     template <class T = QWidget>
     T* find(const char* name) const
@@ -438,6 +645,44 @@ private:
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QLabel* label(const char* name) const { return find<QLabel>(name); }
     BarDisplay* display() const { return find<BarDisplay>("DISPLAY"); }
+    /// Cancel ends the run at once, however long its pause, and restores Sort.
+    void cancelAtOnce()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!m_run->running);
+        QCOMPARE(button("B_START")->text(), QStringLiteral("&Sort"));
+    }
+    QAction* menuItem(const char* name) const { return test::namedChild<QAction>(*display()->menu(), name); }
+    /// Opens the Options popup from its button and clicks the named item.
+    void chooseFromOptions(const char* name)
+    {
+        QMenu* menu = display()->menu();
+        QTimer::singleShot(0, this, [menu, name] {
+            QTRY_VERIFY(menu->isVisible());
+            QAction* item = test::namedChild<QAction>(*menu, name);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        });
+        QTest::mouseClick(button("B_OPTIONS"), Qt::LeftButton);
+        // The offscreen platform leaves the closed popup the active window.
+        QApplication::setActiveWindow(m_page.get());
+    }
+    /// The elements whose columns carry the red dots of a highlight.
+    std::vector<std::uint32_t> highlightedElements() const
+    {
+        const QImage image = display()->image();
+        const int cx = (image.width() + 1) / 2;
+        std::vector<std::uint32_t> found;
+        for (std::uint32_t i = 0; i < m_run->elementCount; ++i) {
+            const int x = elementColumn(display()->mode(), cx, m_run->elementCount, i);
+            if ((image.pixel(x, 0) | 0xff000000u) == BarDisplay::kHighlight) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    }
     QString statusPart(int part) const
     {
         return find<QLabel>(qPrintable(QStringLiteral("STATUS_PART%1").arg(part)))->text();
