@@ -1,6 +1,7 @@
 #include "platform/page_support.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <algorithm>
@@ -21,6 +22,9 @@ constexpr int kCounterIntervalMs = 100;
 /// Right edges of the first two status bar parts, in pixels; the third
 /// part reaches to the page's right end.
 constexpr std::array<int, 2> kStatusPartRights{170, 340};
+/// Room above and below the status bar parts, in pixels.
+constexpr int kStatusPartTop = 2;
+constexpr int kStatusPartBottom = 1;
 /// Height of a combo box's item in its dropped-down list, in dialog units.
 constexpr int kComboItemHeightDlu = 8;
 /// Height of a combo box's edit field in dialog units.
@@ -37,13 +41,35 @@ int visibleItemsFor(int listHeightDlu)
     return std::max(3, (listHeightDlu - kComboFieldHeightDlu) / kComboItemHeightDlu);
 }
 
-QWidget* createStandardControl(const ControlTemplate& control, QWidget& page)
+/// Return (or Enter) on a focused push button clicks it, as Space does,
+/// and reaches no other button: the page has no default button.
+class ReturnClicksButton final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || key.modifiers() & ~Qt::KeypadModifier) {
+            return false;
+        }
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+};
+
+QWidget* createStandardControl(const ControlTemplate& control, QWidget& page, QObject& returnClicks)
 {
     switch (control.kind) {
     case ControlKind::Label: return new QLabel(&page);
     case ControlKind::PushButton: {
         auto* button = new QPushButton(&page);
         button->setAutoDefault(false);
+        button->installEventFilter(&returnClicks);
         return button;
     }
     case ControlKind::ComboBox:
@@ -85,9 +111,10 @@ void releaseRun(RunState& run, const CommonRunHost& host)
 void createControls(QWidget& page, const PageTemplate& layout, const CustomControlFactory& makeCustom)
 {
     page.setFixedSize(dluSize(layout.width, layout.height));
+    auto* returnClicks = new ReturnClicksButton(&page);
     for (const ControlTemplate& control : layout.controls) {
         QWidget* widget = control.kind == ControlKind::Custom ? makeCustom(control, page)
-                                                              : createStandardControl(control, page);
+                                                              : createStandardControl(control, page, *returnClicks);
         widget->setObjectName(latin1(control.name));
         QRect rect = dluRect(control.x, control.y, control.width, control.height);
         if (control.listHeight > 0) {
@@ -114,23 +141,19 @@ void PageRunHost::attachRunControls(const PageTemplate& layout, std::string_view
     m_statusBar = new QStatusBar(&m_page);
     m_statusBar->setObjectName(latin1(layout.statusBarName));
     m_statusBar->setSizeGripEnabled(false);
+    // The parts are placed by hand: the status bar's own layout would put
+    // margins and spacing between them and move their edges.
     int left = 0;
     for (std::size_t part = 0; part < m_statusParts.size(); ++part) {
         auto* partLabel = new QLabel(m_statusBar);
         partLabel->setObjectName(latin1(layout.statusPartPrefix) + QString::number(part));
-        if (layout.sunkenStatusParts) {
-            partLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        }
-        if (part < kStatusPartRights.size()) {
-            partLabel->setFixedWidth(kStatusPartRights[part] - left);
-            left = kStatusPartRights[part];
-            m_statusBar->addWidget(partLabel);
-        } else {
-            m_statusBar->addWidget(partLabel, 1);
-        }
+        partLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const int right = part < kStatusPartRights.size() ? kStatusPartRights[part] : m_page.width();
+        partLabel->setGeometry(left, kStatusPartTop, right - left, partLabel->sizeHint().height());
+        left = right;
         m_statusParts[part] = partLabel;
     }
-    const int statusHeight = m_statusBar->sizeHint().height();
+    const int statusHeight = kStatusPartTop + m_statusParts[0]->height() + kStatusPartBottom;
     m_statusBar->setGeometry(0, m_page.height() - statusHeight, m_page.width(), statusHeight);
 }
 

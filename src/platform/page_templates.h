@@ -40,7 +40,6 @@ struct PageTemplate {
     /// `statusPartPrefix` with the part number appended.
     std::string_view statusBarName;
     std::string_view statusPartPrefix;
-    bool sunkenStatusParts;
 };
 
 namespace page_template_detail {
@@ -85,12 +84,12 @@ inline constexpr std::array<ControlTemplate, 15> kAnimationControls{{
 
 /// The "Tabular representation" page.
 inline constexpr PageTemplate kBenchmarkPageTemplate{
-    359, 201, page_template_detail::kBenchmarkControls, "STATUSBAR2104", "STATUSPART", true,
+    359, 201, page_template_detail::kBenchmarkControls, "STATUSBAR2104", "STATUSPART",
 };
 
 /// The "Graphical representation" page.
 inline constexpr PageTemplate kAnimationPageTemplate{
-    359, 201, page_template_detail::kAnimationControls, "STATUSBAR", "STATUS_PART", false,
+    359, 201, page_template_detail::kAnimationControls, "STATUSBAR", "STATUS_PART",
 };
 
 }  // namespace velmora::platform

@@ -394,6 +394,20 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
+    void returnClicksTheFocusedButtonOnly()
+    {
+        QTest::keyClicks(combo("CB_INITVALUE")->lineEdit(), QStringLiteral("5"));
+        const std::vector<std::uint32_t> before = inUse(8);
+        test::ReturnKeySeen seen = test::pressReturnOn(*m_page, *button("B_GENERATE"));
+        QCOMPARE(seen.clicked, 1);
+        QCOMPARE(seen.defaultButtons, 0);
+        // Generate put the seed at the top of the list.
+        QCOMPARE(combo("CB_INITVALUE")->count(), 1);
+        QCOMPARE(inUse(8), before);
+        seen = test::pressReturnOn(*m_page, *combo("CB_DELAY"));
+        QCOMPARE(seen.clicked, 0);
+    }
+
     void oneFontFitsEveryTextInBothLanguages()
     {
         const QString misfit =

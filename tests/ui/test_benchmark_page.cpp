@@ -293,6 +293,17 @@ private slots:
         QCOMPARE(button("B_SELECTNONE")->text(), QStringLiteral("&Keine auswählen"));
     }
 
+    void returnClicksTheFocusedButtonOnly()
+    {
+        test::ReturnKeySeen seen = test::pressReturnOn(*m_page, *button("B_SELECTALL"));
+        QCOMPARE(seen.clicked, 1);
+        QCOMPARE(seen.defaultButtons, 0);
+        QCOMPARE(tickedRows().size(), std::size_t{15});
+        // Without a default button, Return elsewhere clicks nothing.
+        seen = test::pressReturnOn(*m_page, *combo("CB_DATA2"));
+        QCOMPARE(seen.clicked, 0);
+    }
+
     void oneFontFitsEveryTextInBothLanguages()
     {
         const QString misfit =

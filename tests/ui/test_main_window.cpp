@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +168,7 @@ private slots:
     void everyItemOfAMenuHasItsOwnMnemonic();
     void qtDialogsFollowTheLanguage();
     void infoShowsTheAboutBoxOwnedByTheWindow();
+    void bothPagesHaveLikeStatusBars();
 
 private:
     bool m_german = false;
@@ -639,6 +642,35 @@ void MainWindowTest::infoShowsTheAboutBoxOwnedByTheWindow()
     window.menuAction(INFO)->trigger();
     QCOMPARE(caption, QStringLiteral("Info"));
     QCOMPARE(owner, static_cast<QWidget*>(&window));
+}
+
+void MainWindowTest::bothPagesHaveLikeStatusBars()
+{
+    MainWindow window;
+    window.show();
+    const struct {
+        QWidget* page;
+        const char* partPrefix;
+    } pages[] = {{window.benchmarkPage(), "STATUSPART"}, {window.animationPage(), "STATUS_PART"}};
+    int height = -1;
+    for (const auto& [page, partPrefix] : pages) {
+        const auto* bar = page->findChild<QStatusBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->geometry(), QRect(0, page->height() - bar->height(), page->width(), bar->height()));
+        if (height >= 0) {
+            QCOMPARE(bar->height(), height);
+        }
+        height = bar->height();
+        // Parts end at 170 and 340 pixels; the third reaches the right end.
+        const int edges[] = {0, 170, 340, bar->width()};
+        for (int part = 0; part < 3; ++part) {
+            const QByteArray name = partPrefix + QByteArray::number(part);
+            const auto* label = test::namedChild<QLabel>(*bar, name.constData());
+            QCOMPARE(label->frameStyle(), QFrame::Panel | QFrame::Sunken);
+            QCOMPARE(label->geometry().left(), edges[part]);
+            QCOMPARE(label->geometry().right() + 1, edges[part + 1]);
+        }
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QWidget>
 #include <initializer_list>
 #include <vector>
@@ -90,6 +91,29 @@ inline QString textMisfit(const QWidget& page, std::initializer_list<const char*
         }
     }
     return {};
+}
+
+/// For every push button of `page`: whether it is a default button (none
+/// may be), and how many buttons Return clicks while `focused` has the focus.
+struct ReturnKeySeen {
+    int defaultButtons = 0;
+    int clicked = 0;
+};
+
+inline ReturnKeySeen pressReturnOn(QWidget& page, QWidget& focused)
+{
+    ReturnKeySeen seen;
+    std::vector<QMetaObject::Connection> counters;
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+        seen.defaultButtons += button->isDefault() ? 1 : 0;
+        counters.push_back(QObject::connect(button, &QPushButton::clicked, [&seen] { ++seen.clicked; }));
+    }
+    focused.setFocus();
+    QTest::keyClick(&focused, Qt::Key_Return);
+    for (const QMetaObject::Connection& counter : counters) {
+        QObject::disconnect(counter);
+    }
+    return seen;
 }
 
 /// textMisfit in both languages, with the Start button named `start`
