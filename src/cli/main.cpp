@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "algorithms/count_growth.h"
@@ -258,6 +259,9 @@ private:
             m_host.printHeader();
             m_headerDone = true;
             if (m_host.outputFailed()) {
+                if (!m_run.dataIsAnimationData()) {
+                    releaseBlock(std::exchange(m_run.data, nullptr));
+                }
                 return kExitOutputFailed;
             }
         }
