@@ -170,8 +170,8 @@ std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, 
         // The last swap crossed the cursors: j takes its own value back, the pivot
         // goes to i and the value that stood at i to hi.
         steps::writeElement(hooks, a, j, a[i]);
-        a[i] = a[hi];
-        a[hi] = kept;
+        steps::store<Hooks>(a, i, a[hi]);
+        steps::store<Hooks>(a, hi, kept);
         hooks.countExchange();
         hooks.showWrite(i);
         hooks.showWrite(hi);

@@ -4,6 +4,7 @@
 // and pacing, so an algorithm only says which positions it touches.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -20,12 +21,29 @@ inline void compare(Hooks& hooks, std::uint32_t first, std::uint32_t second)
     hooks.showComparison(first, second);
 }
 
+/// Stores one element, plainly.
+template <HookPolicy Hooks>
+inline void store(std::uint32_t* a, std::uint32_t position, std::uint32_t value)
+{
+    a[position] = value;
+}
+
+/// store for a policy whose array is read by another thread meanwhile: a
+/// relaxed atomic store, so that the reads see the old value or the new one.
+template <WritesShownArray Hooks>
+inline void store(std::uint32_t* a, std::uint32_t position, std::uint32_t value)
+{
+    std::atomic_ref<std::uint32_t>(a[position]).store(value, std::memory_order_relaxed);
+}
+
 /// Swaps a[first] and a[second]: one exchange, both positions redrawn,
 /// `first` first, then one exchange pause.
 template <HookPolicy Hooks>
 inline void swapElements(Hooks& hooks, std::uint32_t* a, std::uint32_t first, std::uint32_t second)
 {
-    std::swap(a[first], a[second]);
+    const std::uint32_t kept = a[first];
+    store<Hooks>(a, first, a[second]);
+    store<Hooks>(a, second, kept);
     hooks.countExchange();
     hooks.showWrite(first);
     hooks.showWrite(second);
@@ -36,7 +54,7 @@ inline void swapElements(Hooks& hooks, std::uint32_t* a, std::uint32_t first, st
 template <HookPolicy Hooks>
 inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position, std::uint32_t value)
 {
-    a[position] = value;
+    store<Hooks>(a, position, value);
     hooks.countExchange();
     hooks.showWrite(position);
     hooks.paceExchange();

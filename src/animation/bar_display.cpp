@@ -89,13 +89,21 @@ void BarDisplay::setMode(DisplayMode mode)
     scheduleUpdate();
 }
 
+std::uint32_t BarDisplay::valueAt(std::uint32_t position)
+{
+    // The worker of an animated run stores relaxed too (see WritesShownArray):
+    // a full redraw on the UI thread then reads each element old or new,
+    // never as a data race.
+    return std::atomic_ref<std::uint32_t>(m_run.animationData[position]).load(std::memory_order_relaxed);
+}
+
 void BarDisplay::drawAllLocked()
 {
     m_buffer.fill(kBackground);
     const DisplayMode mode = this->mode();
     const std::uint32_t n = elementCount();
     for (std::uint32_t i = 0; i < n; ++i) {
-        drawStroke(mode, n, i, m_run.animationData[i]);
+        drawStroke(mode, n, i, valueAt(i));
     }
     // A paused run keeps showing what it compares, also in the other mode.
     if (m_run.gate.closed()) {
@@ -112,7 +120,7 @@ void BarDisplay::drawHighlightLocked(DisplayMode mode, std::uint32_t n, std::uin
     const int x = elementColumn(mode, m_cx, n, position);
     dotColumn(x, kHighlight);
     dotColumn(x - 1, kHighlight);
-    drawStroke(mode, n, position, m_run.animationData[position]);
+    drawStroke(mode, n, position, valueAt(position));
 }
 
 void BarDisplay::rememberHighlight(std::uint32_t position, bool highlighted)
@@ -149,7 +157,7 @@ void BarDisplay::drawElement(std::uint32_t position, bool highlighted)
         } else {
             fillColumn(x - 1, 0, m_buffer.height() - 1, kBackground);
             fillColumn(x, 0, m_buffer.height() - 1, kBackground);
-            drawStroke(mode, n, position, m_run.animationData[position]);
+            drawStroke(mode, n, position, valueAt(position));
         }
     }
     scheduleUpdate();

@@ -98,6 +98,8 @@ protected:
 
 private:
     void drawAllLocked();
+    /// Element `position` of the run's array, read while the worker may write it.
+    [[nodiscard]] std::uint32_t valueAt(std::uint32_t position);
     /// The red dots of a highlighted element, then its stroke over them.
     void drawHighlightLocked(DisplayMode mode, std::uint32_t n, std::uint32_t position);
     /// Keeps the highlighted positions, which a full redraw repeats while the run is paused.

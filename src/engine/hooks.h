@@ -51,6 +51,12 @@ concept CountsInBlocks =
         hooks.countExchanges(count, write);
     };
 
+/// What a policy adds whose array another thread reads while the run writes
+/// it (the display's full redraws during an animated run): every element
+/// write under it is a relaxed atomic store, and the reader loads relaxed.
+template <class Hooks>
+concept WritesShownArray = HookPolicy<Hooks> && Hooks::kArrayIsShown;
+
 /// The pacing rule: keeps the steps of an animated run on a grid of
 /// delayMs intervals from the algorithm's start, sleeping (interruptibly)
 /// when early and moving the grid when late. While the run's gate is closed
@@ -262,6 +268,8 @@ class AnimatedHooks {
 public:
     /// Every step is seen by the policy itself, hot loops included.
     using LoopHooks = AnimatedHooks&;
+    /// The display redraws the whole array while the run writes it.
+    static constexpr bool kArrayIsShown = true;
 
     explicit AnimatedHooks(RunState& run) noexcept : m_run(run) {}
 

@@ -300,6 +300,26 @@ private slots:
         QCOMPARE(statusPart(0), QString());
     }
 
+    void fullRedrawsDuringARunAndTheWorkersWritesDoNotRace()
+    {
+        // Bubblesort over 128 descending elements, unpaced: the worker writes
+        // all the time while this thread redraws the whole display again and
+        // again, as mode switches do. ThreadSanitizer judges the overlap.
+        combo("CB_ELEMENTS")->setCurrentIndex(kElements128);
+        combo("CB_DATA")->setCurrentIndex(2);
+        QTest::mouseClick(button("B_START"), Qt::LeftButton);
+        int redraws = 0;
+        while (m_run->running.load()) {
+            display()->setMode(redraws % 2 == 0 ? DisplayMode::Points : DisplayMode::Lines);
+            ++redraws;
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(redraws > 0);
+        display()->setMode(DisplayMode::Lines);
+        QVERIFY(std::is_sorted(m_run->animationData.begin(), m_run->animationData.end()));
+        verifyDisplayShowsData(128);
+    }
+
     void quicksortTwiceEndsWith42ComparisonsAnd21Exchanges()
     {
         if (algorithmEntry(kQuicksort).animatedVariant == nullptr) {
