@@ -10,6 +10,8 @@ endif()
 
 set(expected
   bin/velmora
+  bin/velmora-bench
+  share/man/man1/velmora-bench.1.gz
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/icons/hicolor/scalable/apps/${APP_ID}.svg
