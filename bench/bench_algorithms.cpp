@@ -93,14 +93,11 @@ void instrumentedAgainstPlain(benchmark::State& state, std::size_t index)
     state.counters["ratio"] = bestInstrumented / bestPlain;
 }
 
-/// One benchmark per catalogue entry that has its variants, named by index and name.
+/// One benchmark per catalogue entry, named by index and name.
 bool registerAll()
 {
     for (std::size_t index = 0; index < kAlgorithmCount; ++index) {
         const AlgorithmEntry& entry = algorithmEntry(index);
-        if (entry.benchmarkVariant == nullptr || entry.plainVariant == nullptr) {
-            continue;
-        }
         std::string name = (index < 10 ? "0" : "") + std::to_string(index) + "_";
         for (const char* c = entry.name; *c != '\0'; ++c) {
             name += *c == ' ' ? '_' : *c;

@@ -90,7 +90,7 @@ double cancelAfter(std::size_t algorithm, std::uint32_t delayMs, std::uint32_t s
     if (run.data == nullptr) {
         return -2;
     }
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     while (!host.begun.load()) {
         std::this_thread::yield();
     }

@@ -222,7 +222,7 @@ void AnimationPage::onStart()
         cancelRun(m_run);
         return;
     }
-    startRun(m_run, *this);
+    startRun(m_run, *this, algorithmCatalogue());
     m_playback->runStarted();
     m_delay->setFocus();
 }

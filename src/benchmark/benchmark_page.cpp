@@ -338,7 +338,7 @@ void BenchmarkPage::startBenchmark()
     m_run.data = static_cast<std::uint32_t*>(block);
     m_run.sizeSeries = m_sizeSeries;
     m_run.seriesStops.clear();
-    startRun(m_run, *this);
+    startRun(m_run, *this, algorithmCatalogue());
 }
 
 void BenchmarkPage::setAllTicks(bool ticked)

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/catalogue.h"
 #include "algorithms/count_growth.h"
 #include "cli/bench_host.h"
 #include "cli/bench_options.h"
@@ -266,7 +267,7 @@ private:
             }
         }
         m_host.prepareRun(planned, progress);
-        startRun(m_run, m_host);
+        startRun(m_run, m_host, algorithmCatalogue());
         if (!m_run.workerStarted) {
             // No thread to be had: the run has ended with the message.
             return kExitUsage;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include <pthread.h>
@@ -175,6 +176,8 @@ struct RunState {
     class CommonRunHost* host = nullptr;
     class BenchmarkRunHost* benchmarkHost = nullptr;
     class AnimatedRunHost* animatedHost = nullptr;
+    /// The algorithms the run's indexes name (set by startRun).
+    std::span<const struct AlgorithmEntry> algorithms;
     DisplaySink* display = nullptr;
     /// Where an animated run's comparisons and writes sound; none while the
     /// sound is off. The page switches it at any time, also during a run.

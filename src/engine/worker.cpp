@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "algorithms/count_growth.h"
 #include "engine/data_generation.h"
 #include "engine/run_control.h"
 #include "engine/scratch.h"
@@ -113,8 +112,8 @@ void animatedMain(RunState& run)
     lockSettings(run, kAnimationSettingControls);
     const std::size_t i = host.selectedAlgorithm();
     // A combo without a selection gives no algorithm: the run only ends.
-    if (i < kAlgorithmCount) {
-        const AlgorithmEntry& entry = algorithmEntry(i);
+    if (i < run.algorithms.size()) {
+        const AlgorithmEntry& entry = run.algorithms[i];
         throwIfCancelled(run);
         host.setStatusText(0, entry.name);
         timedRun(run, entry.animatedVariant);
@@ -132,7 +131,7 @@ void benchmarkOnce(RunState& run, std::size_t index)
     if (run.sizeSeries) {
         throwIfCancelled(run);
         std::string status = text(TXT_SERIES_SIZE);
-        status.replace(status.find("%1"), 2, algorithmEntry(index).name);
+        status.replace(status.find("%1"), 2, run.algorithms[index].name);
         status.replace(status.find("%2"), 2, formatUnsigned(run.elementCount));
         host.setStatusText(0, status);
     }
@@ -140,7 +139,7 @@ void benchmarkOnce(RunState& run, std::size_t index)
     // data are filled (and outside the time).
     waitForReleases();
     generateData(run);
-    timedRun(run, algorithmEntry(index).benchmarkVariant);
+    timedRun(run, run.algorithms[index].benchmarkVariant);
     const ResultRow row = composeResultRow(run, index);
     throwIfCancelled(run);
     host.appendResultRow(row);
@@ -154,7 +153,7 @@ void sizeSeriesOf(RunState& run, std::size_t index)
     const std::uint32_t full = run.elementCount;
     std::vector<study::SizePoint> measured;
     for (const std::uint32_t size : seriesSizes(full)) {
-        if (seriesStopsBefore(measured, countGrowth(index), size)) {
+        if (seriesStopsBefore(measured, run.algorithms[index].growth, size)) {
             run.seriesStops.push_back({index, size});
             break;
         }
@@ -175,14 +174,11 @@ void benchmarkMain(RunState& run)
 {
     BenchmarkRunHost& host = *run.benchmarkHost;
     lockSettings(run, kBenchmarkSettingControls);
-    const std::size_t rows = std::min(host.checklistRowCount(), kAlgorithmCount);
+    const std::size_t rows = std::min(host.checklistRowCount(), run.algorithms.size());
     bool anyTicked = false;
     for (std::uint32_t i = 0; i < rows; ++i) {
         throwIfCancelled(run);
-        const AlgorithmEntry& entry = algorithmEntry(i);
-        // An entry without a variant is not part of this build: a row for it
-        // could never be filled, so it counts as not ticked.
-        if (!host.isChecklistRowTicked(i) || entry.benchmarkVariant == nullptr) {
+        if (!host.isChecklistRowTicked(i)) {
             continue;
         }
         anyTicked = true;
@@ -198,8 +194,29 @@ void benchmarkMain(RunState& run)
     }
 }
 
+/// The end of a run that an exception of its own stopped (no memory for a
+/// string or for a call onto the page): the counter timer stopped (it may
+/// have stopped the timed run), the message of a run without memory, then
+/// the end path, both before the run stops counting as running, so that
+/// the UI thread cannot be joining this thread while it still calls the page.
+/// If a cancel (or the same lack of memory) stops this too, cancelRun ends
+/// the run as after any cancel.
+void endAfterFailure(RunState& run) noexcept
+{
+    try {
+        throwIfCancelled(run);
+        run.host->stopCounterTimer();
+        throwIfCancelled(run);
+        run.host->showWarning(text(TXT_ERR_NO_MEMORY), text(TXT_ERROR));
+        finishRun(run, EndCaller::Worker);
+    } catch (...) {
+        // Left to cancelRun, as above.
+    }
+}
+
 /// The body of the worker thread. A cancel unwinds to here as RunAborted;
-/// the UI thread then finishes the run.
+/// the UI thread then finishes the run. No exception leaves it: one would
+/// end the program.
 void workerMain(RunState& run)
 {
     try {
@@ -211,6 +228,8 @@ void workerMain(RunState& run)
         finishRun(run, EndCaller::Worker);
     } catch (const RunAborted&) {
         // cancelRun joins this thread and runs the end path itself.
+    } catch (...) {
+        endAfterFailure(run);
     }
 }
 
@@ -248,9 +267,10 @@ namespace {
 /// The start of either kind of run; `benchmarkHost` or `animatedHost` is
 /// `host` as the host of the kind `run.animated` names.
 void startRunFor(RunState& run, CommonRunHost& host, BenchmarkRunHost* benchmarkHost,
-                 AnimatedRunHost* animatedHost)
+                 AnimatedRunHost* animatedHost, std::span<const AlgorithmEntry> algorithms)
 {
     joinFinishedWorker(run);
+    run.algorithms = algorithms;
     run.host = &host;
     run.benchmarkHost = benchmarkHost;
     run.animatedHost = animatedHost;
@@ -274,24 +294,24 @@ void startRunFor(RunState& run, CommonRunHost& host, BenchmarkRunHost* benchmark
 
 }  // namespace
 
-void startRun(RunState& run, BenchmarkRunHost& host)
+void startRun(RunState& run, BenchmarkRunHost& host, std::span<const AlgorithmEntry> algorithms)
 {
     run.animated = false;
-    startRunFor(run, host, &host, nullptr);
+    startRunFor(run, host, &host, nullptr, algorithms);
 }
 
-void startRun(RunState& run, AnimatedRunHost& host)
+void startRun(RunState& run, AnimatedRunHost& host, std::span<const AlgorithmEntry> algorithms)
 {
     run.animated = true;
-    startRunFor(run, host, nullptr, &host);
+    startRunFor(run, host, nullptr, &host, algorithms);
 }
 
-void startRun(RunState& run, RunHost& host)
+void startRun(RunState& run, RunHost& host, std::span<const AlgorithmEntry> algorithms)
 {
     if (run.animated) {
-        startRunFor(run, host, nullptr, &host);
+        startRunFor(run, host, nullptr, &host, algorithms);
     } else {
-        startRunFor(run, host, &host, nullptr);
+        startRunFor(run, host, &host, nullptr, algorithms);
     }
 }
 
@@ -367,7 +387,7 @@ void timedRun(RunState& run, SortVariant variant)
 ResultRow composeResultRow(const RunState& run, std::size_t algorithmIndex)
 {
     ResultRow row{
-        algorithmEntry(algorithmIndex).name,
+        run.algorithms[algorithmIndex].name,
         formatUnsigned(run.elementCount),
         formatCounter(readCounter(run.comparisons)),
         formatCounter(readCounter(run.exchanges)),

@@ -3,8 +3,9 @@
 // the page of the run through its RunHost.
 
 #include <cstddef>
+#include <span>
 
-#include "algorithms/catalogue.h"
+#include "engine/algorithm_entry.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 
@@ -17,9 +18,11 @@ inline constexpr std::size_t kWorkerStackBytes = 1u << 20;
 /// `run`: the start reset, then the worker thread (1 MiB stack) running
 /// the benchmark loop or the animated run for `host`. A host of one kind
 /// runs that kind; a host of both runs the kind `run.animated` names.
-void startRun(RunState& run, BenchmarkRunHost& host);
-void startRun(RunState& run, AnimatedRunHost& host);
-void startRun(RunState& run, RunHost& host);
+/// `algorithms` (the catalogue) gives what the host's algorithm indexes
+/// name; it outlives the run.
+void startRun(RunState& run, BenchmarkRunHost& host, std::span<const AlgorithmEntry> algorithms);
+void startRun(RunState& run, AnimatedRunHost& host, std::span<const AlgorithmEntry> algorithms);
+void startRun(RunState& run, RunHost& host, std::span<const AlgorithmEntry> algorithms);
 
 /// Called on the UI thread while a run is going on: stops the worker at once
 /// wherever it is, releases its scratch, stops the timer and performs the end
@@ -40,7 +43,8 @@ void joinFinishedWorker(RunState& run);
 /// error box built from status part 0. Runs on the worker thread.
 void timedRun(RunState& run, SortVariant variant);
 
-/// The eight cells of the results list for the last algorithm of the run,
+/// The eight cells of the results list for the last algorithm of the run
+/// (`algorithmIndex` into run.algorithms),
 /// each led by "! " when it ended with an error; presorting in the active language.
 ResultRow composeResultRow(const RunState& run, std::size_t algorithmIndex);
 

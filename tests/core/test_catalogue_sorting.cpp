@@ -76,12 +76,6 @@ std::vector<std::uint32_t> permutation(std::uint32_t n, std::mt19937& random)
 
 class CatalogueSorting : public ::testing::TestWithParam<std::size_t> {
 protected:
-    void SetUp() override
-    {
-        if (entry().benchmarkVariant == nullptr) {
-            GTEST_SKIP() << entry().name << " has no variants yet";
-        }
-    }
     const AlgorithmEntry& entry() const { return algorithmEntry(GetParam()); }
     bool quadratic() const { return GetParam() < kFirstFastAlgorithm; }
     /// Whether the animated variant is meant to sort `values`.

@@ -12,6 +12,7 @@
 #include "engine/hooks.h"
 #include "engine/scratch.h"
 #include "recording_hooks.h"
+#include "sort_test_support.h"
 
 namespace velmora {
 namespace {
@@ -21,42 +22,21 @@ constexpr std::size_t kStraight = 8;
 constexpr std::size_t kNatural = 9;
 
 using Values = std::vector<std::uint32_t>;
+using testing::ascending;
+using testing::descending;
+using testing::Outcome;
+using testing::sortedCopy;
 
-Values ascending(std::uint32_t n)
-{
-    Values v(n);
-    std::iota(v.begin(), v.end(), 0u);
-    return v;
-}
-
-Values descending(std::uint32_t n)
-{
-    Values v = ascending(n);
-    std::reverse(v.begin(), v.end());
-    return v;
-}
-
-struct Outcome {
+/// What a variant left: the run's outcome and the array.
+struct Sorted {
+    Outcome outcome;
     Values values;
-    std::uint64_t comparisons;
-    std::uint64_t exchanges;
-    std::uint64_t memoryBytes;
-    RunError error;
-    void* scratch;
 };
 
-Outcome runVariant(SortVariant variant, Values values)
+Sorted sortWith(SortVariant variant, Values values)
 {
-    RunState run;
-    variant(run, values.data(), static_cast<std::uint32_t>(values.size()));
-    return {std::move(values), readCounter(run.comparisons), readCounter(run.exchanges), run.memoryBytes,
-            run.error, run.scratch};
-}
-
-Values sortedCopy(Values v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
+    const Outcome outcome = testing::runVariant(variant, values);
+    return {outcome, std::move(values)};
 }
 
 struct CountCase {
@@ -79,17 +59,16 @@ TEST_P(MergeSortCounts, BothVariantsCountTheSameAndSort)
     const CountCase& c = GetParam();
     const AlgorithmEntry& entry = algorithmEntry(c.algorithm);
     for (SortVariant variant : {entry.animatedVariant, entry.benchmarkVariant}) {
-        const Outcome out = runVariant(variant, c.input);
-        EXPECT_EQ(out.comparisons, c.comparisons);
-        EXPECT_EQ(out.exchanges, c.exchanges);
+        const Sorted out = sortWith(variant, c.input);
+        EXPECT_EQ(out.outcome.counts, (testing::Counts{c.comparisons, c.exchanges}));
         EXPECT_EQ(out.values, sortedCopy(c.input));
-        EXPECT_EQ(out.memoryBytes, 4 * c.input.size());
-        EXPECT_EQ(out.error, RunError::None);
-        EXPECT_EQ(out.scratch, nullptr);
+        EXPECT_EQ(out.outcome.memoryBytes, 4 * c.input.size());
+        EXPECT_EQ(out.outcome.error, RunError::None);
+        EXPECT_EQ(out.outcome.scratch, nullptr);
     }
-    const Outcome plain = runVariant(entry.plainVariant, c.input);
+    const Sorted plain = sortWith(entry.plainVariant, c.input);
     EXPECT_EQ(plain.values, sortedCopy(c.input));
-    EXPECT_EQ(plain.comparisons + plain.exchanges, 0u);
+    EXPECT_EQ(plain.outcome.counts, testing::Counts{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,12 +211,12 @@ TEST(MergeSortScratch, FailedRequestLeavesArrayAndCountersUntouched)
     for (std::size_t index : {kTwoWay, kStraight, kNatural}) {
         const AlgorithmEntry& entry = algorithmEntry(index);
         for (SortVariant variant : {entry.animatedVariant, entry.benchmarkVariant, entry.plainVariant}) {
-            const Outcome out = runVariant(variant, descending(5));
-            EXPECT_EQ(out.error, RunError::OutOfMemory) << entry.name;
-            EXPECT_EQ(out.memoryBytes, 20u) << entry.name;
+            const Sorted out = sortWith(variant, descending(5));
+            EXPECT_EQ(out.outcome.error, RunError::OutOfMemory) << entry.name;
+            EXPECT_EQ(out.outcome.memoryBytes, 20u) << entry.name;
             EXPECT_EQ(out.values, descending(5)) << entry.name;
-            EXPECT_EQ(out.comparisons + out.exchanges, 0u) << entry.name;
-            EXPECT_EQ(out.scratch, nullptr) << entry.name;
+            EXPECT_EQ(out.outcome.counts, testing::Counts{}) << entry.name;
+            EXPECT_EQ(out.outcome.scratch, nullptr) << entry.name;
         }
     }
 }
@@ -247,10 +226,10 @@ TEST(MergeSortScratch, NoElementsTouchNothing)
     for (std::size_t index : {kTwoWay, kStraight, kNatural}) {
         const AlgorithmEntry& entry = algorithmEntry(index);
         for (SortVariant variant : {entry.animatedVariant, entry.benchmarkVariant, entry.plainVariant}) {
-            const Outcome out = runVariant(variant, {});
-            EXPECT_EQ(out.error, RunError::None) << entry.name;
-            EXPECT_EQ(out.memoryBytes, 0u) << entry.name;
-            EXPECT_EQ(out.comparisons + out.exchanges, 0u) << entry.name;
+            const Sorted out = sortWith(variant, {});
+            EXPECT_EQ(out.outcome.error, RunError::None) << entry.name;
+            EXPECT_EQ(out.outcome.memoryBytes, 0u) << entry.name;
+            EXPECT_EQ(out.outcome.counts, testing::Counts{}) << entry.name;
         }
     }
 }
@@ -290,13 +269,12 @@ TEST(MergeSortVariants, AgreeWithTheTemplateOnRandomData)
         for (std::uint32_t n : {2u, 3u, 7u, 16u, 17u, 100u, 128u, 1337u, 10000u}) {
             for (std::uint32_t distinct : {0u, 3u}) {
                 const Values input = randomValues(generator, n, distinct);
-                const Outcome animated = runVariant(entry.animatedVariant, input);
-                const Outcome benchmark = runVariant(entry.benchmarkVariant, input);
+                const Sorted animated = sortWith(entry.animatedVariant, input);
+                const Sorted benchmark = sortWith(entry.benchmarkVariant, input);
                 EXPECT_EQ(animated.values, sortedCopy(input)) << entry.name << " n=" << n;
                 EXPECT_EQ(benchmark.values, animated.values) << entry.name << " n=" << n;
-                EXPECT_EQ(benchmark.comparisons, animated.comparisons) << entry.name << " n=" << n;
-                EXPECT_EQ(benchmark.exchanges, animated.exchanges) << entry.name << " n=" << n;
-                EXPECT_EQ(runVariant(entry.plainVariant, input).values, animated.values) << entry.name;
+                EXPECT_EQ(benchmark.outcome.counts, animated.outcome.counts) << entry.name << " n=" << n;
+                EXPECT_EQ(sortWith(entry.plainVariant, input).values, animated.values) << entry.name;
             }
         }
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
+#include <numeric>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -161,20 +163,11 @@ private:
     std::string m_status;
 };
 
-bool available(std::size_t index)
+/// Every catalogue index, in order.
+std::vector<std::size_t> allIndexes()
 {
-    const AlgorithmEntry& entry = algorithmEntry(index);
-    return entry.benchmarkVariant != nullptr && entry.animatedVariant != nullptr;
-}
-
-std::vector<std::size_t> availableIndexes()
-{
-    std::vector<std::size_t> indexes;
-    for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
-        if (available(i)) {
-            indexes.push_back(i);
-        }
-    }
+    std::vector<std::size_t> indexes(kAlgorithmCount);
+    std::iota(indexes.begin(), indexes.end(), std::size_t{0});
     return indexes;
 }
 
@@ -246,9 +239,6 @@ protected:
     void SetUp() override
     {
         setActiveLanguage(Language::English);
-        if (!available(0)) {
-            GTEST_SKIP() << "Bubblesort is not in the catalogue yet";
-        }
     }
     RunState run;
     RecordingHost host{run};
@@ -256,20 +246,15 @@ protected:
 
 TEST_F(WorkerTest, BenchmarkRunsTheTickedRowsInCatalogueOrderAndReleasesItsData)
 {
-    const std::vector<std::size_t> indexes = availableIndexes();
-    const std::size_t last = indexes.back();
+    const std::size_t last = kAlgorithmCount - 1;
     host.ticked[last] = true;
     host.ticked[0] = true;
     prepareBenchmark(run, 50, Presorting::Descending, 77);
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
-    Calls expected = concat({kBenchmarkStart, algorithmCalls(0)});
-    if (last != 0) {
-        expected = concat({expected, algorithmCalls(last)});
-    }
-    EXPECT_EQ(host.calls(), concat({expected, kBenchmarkEnd}));
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, algorithmCalls(0), algorithmCalls(last), kBenchmarkEnd}));
     EXPECT_EQ(run.data, nullptr);
     EXPECT_FALSE(run.workerStarted);
 
@@ -292,7 +277,7 @@ TEST_F(WorkerTest, EveryRunPaysTheSameFirstTouchesOfItsFreshScratch)
     const std::uint64_t pages = (std::uint64_t{4} << 20) / static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     for (int round = 0; round < 2; ++round) {
         prepareBenchmark(run, 1u << 20);
-        startRun(run, host);
+        startRun(run, host, algorithmCatalogue());
         waitForEnd(run);
         EXPECT_GE(run.minorFaults, pages) << "round " << round;
         EXPECT_LT(run.minorFaults, 2 * pages) << "round " << round;
@@ -304,7 +289,7 @@ TEST_F(WorkerTest, AnimatedRunSortsTheDisplayedElementsAndKeepsItsCounts)
     host.selected = 0;
     prepareAnimation(run, 8);
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     EXPECT_EQ(host.calls(), concat({kAnimationStart, {"status0 Bubblesort"}, kTimedRun, kAnimationEnd}));
@@ -316,11 +301,7 @@ TEST_F(WorkerTest, AnimatedRunSortsTheDisplayedElementsAndKeepsItsCounts)
 
 TEST_F(WorkerTest, EachTickIsReadWhenTheLoopReachesIt)
 {
-    const std::vector<std::size_t> indexes = availableIndexes();
-    if (indexes.size() < 3) {
-        GTEST_SKIP() << "needs three algorithms";
-    }
-    const std::size_t a = indexes[0], b = indexes[1], c = indexes[2];
+    const std::size_t a = 0, b = 1, c = 2;
     host.ticked[a] = true;
     host.ticked[c] = true;
     host.afterCall = [&](const std::string& call) {
@@ -331,7 +312,7 @@ TEST_F(WorkerTest, EachTickIsReadWhenTheLoopReachesIt)
     };
     prepareBenchmark(run, 20);
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     EXPECT_EQ(host.calls(), concat({kBenchmarkStart, algorithmCalls(a), algorithmCalls(b), kBenchmarkEnd}));
@@ -341,7 +322,7 @@ TEST_F(WorkerTest, NothingTickedWarnsAndEndsNormally)
 {
     prepareBenchmark(run, 100);
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     EXPECT_EQ(host.calls(),
@@ -352,15 +333,12 @@ TEST_F(WorkerTest, NothingTickedWarnsAndEndsNormally)
 TEST_F(WorkerTest, AnAlgorithmWithoutScratchGetsAMarkedRowAndTheBenchmarkGoesOn)
 {
     constexpr std::size_t kTwoWayMergesort = 7;
-    if (!available(kTwoWayMergesort)) {
-        GTEST_SKIP() << "2-Way Mergesort is not in the catalogue yet";
-    }
     host.ticked[kTwoWayMergesort] = true;
     host.ticked[0] = true;
     prepareBenchmark(run, 1000, Presorting::Ascending, 5);
     const ScopedAllocator noScratch(&failingAllocate);
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     const Calls calls = host.calls();
@@ -373,6 +351,30 @@ TEST_F(WorkerTest, AnAlgorithmWithoutScratchGetsAMarkedRowAndTheBenchmarkGoesOn)
                              "! 5"};
     EXPECT_EQ(rows[1], expected);
     EXPECT_TRUE(rows[1][4].starts_with("! "));
+}
+
+// Any other exception on the worker (no memory for a string or for a call
+// onto the page) ends the run as a run without memory does, and the program
+// goes on.
+TEST_F(WorkerTest, AnUnexpectedExceptionEndsTheRunWithTheMemoryMessage)
+{
+    host.ticked[0] = true;
+    host.ticked[1] = true;
+    prepareBenchmark(run, 100, Presorting::Descending, 5);
+    host.afterCall = [](const std::string& call) {
+        if (call == "row Bubblesort") {
+            throw std::bad_alloc{};
+        }
+    };
+
+    startRun(run, host, algorithmCatalogue());
+    waitForEnd(run);
+
+    EXPECT_EQ(host.calls(), concat({kBenchmarkStart, algorithmCalls(0),
+                                    {"timer off", "warning Error: Insufficient memory exists!"},
+                                    kBenchmarkEnd}));
+    EXPECT_EQ(run.data, nullptr);
+    EXPECT_FALSE(run.workerStarted);
 }
 
 /// A clock that stands still unless a variant moves it.
@@ -388,6 +390,7 @@ TEST_F(WorkerTest, TimedRunTurnsStackExhaustionIntoAnErrorBoxAndKeepsTheCounts)
     SteppingClock clock;
     run.clock = &clock;
     run.host = &host;
+    run.algorithms = algorithmCatalogue();
     host.setStatusText(0, "Quicksort");
     resetRunStart(run);
 
@@ -411,6 +414,7 @@ TEST_F(WorkerTest, TimedRunTurnsStackExhaustionIntoAnErrorBoxAndKeepsTheCounts)
 TEST_F(WorkerTest, ErrorTextsFollowTheActiveLanguage)
 {
     run.host = &host;
+    run.algorithms = algorithmCatalogue();
     host.setStatusText(0, "Bucketsort");
     resetRunStart(run);
     setActiveLanguage(Language::German);
@@ -429,7 +433,7 @@ TEST_F(WorkerTest, CancelInsideAnAlgorithm)
 {
     host.ticked[0] = true;
     prepareBenchmark(run, 200000);  // minutes of Bubblesort
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     host.waitForCall("timer on");
     std::this_thread::sleep_for(5ms);
     cancelRun(run);
@@ -444,7 +448,7 @@ TEST_F(WorkerTest, CancelEndsALongPacingPauseAtOnce)
 {
     host.selected = 0;
     prepareAnimation(run, 16, 20000, DelayPosition::AfterEachPass);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     host.waitForCall("timer on");
     std::this_thread::sleep_for(5ms);
     const auto before = std::chrono::steady_clock::now();
@@ -465,7 +469,7 @@ TEST_F(WorkerTest, CancelDuringDataGeneration)
         }
     };
     prepareBenchmark(run, 1u << 20);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     host.waitForCall("begin 0");
     cancelRun(run);
 
@@ -483,7 +487,7 @@ TEST_F(WorkerTest, CancelWhileComposingARow)
         }
     };
     prepareBenchmark(run, 30);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     host.waitForCall("timer off");
     cancelRun(run);
 
@@ -496,7 +500,7 @@ TEST_F(WorkerTest, CancelWhileTheWorkerWaitsForAHostCall)
     host.ticked[0] = true;
     host.blockAt = "row";
     prepareBenchmark(run, 30);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     while (!host.blocked) {
         std::this_thread::sleep_for(1ms);
     }
@@ -512,7 +516,7 @@ TEST_F(WorkerTest, CancelHalfWayThroughTheWorkersOwnEndPathFinishesItOnce)
     host.ticked[0] = true;
     host.blockAt = "button &Sort";  // after MSG_RUN_END and the release of the data block
     prepareBenchmark(run, 30);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     while (!host.blocked) {
         std::this_thread::sleep_for(1ms);
     }
@@ -527,7 +531,7 @@ TEST_F(WorkerTest, CancelAfterTheRunEndedByItselfChangesNothing)
 {
     host.ticked[0] = true;
     prepareBenchmark(run, 10);
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
     const Calls before = host.calls();
     cancelRun(run);
@@ -541,7 +545,7 @@ TEST_F(WorkerTest, CancelAfterTheRunEndedByItselfChangesNothing)
 // (ThreadSanitizer build) fails it.
 TEST_F(WorkerTest, TwoHundredRandomCancelsLeaveNothingBehind)
 {
-    const std::vector<std::size_t> indexes = availableIndexes();
+    const std::vector<std::size_t> indexes = allIndexes();
     const std::array<const char*, 5> blockPoints{"", "", "begin", "row", "counters"};
     std::mt19937 random(20261222);
     const auto pick = [&](std::uint32_t low, std::uint32_t high) {
@@ -566,7 +570,7 @@ TEST_F(WorkerTest, TwoHundredRandomCancelsLeaveNothingBehind)
             prepareBenchmark(stressRun, pick(1, 30000), static_cast<Presorting>(pick(0, 2)), pick(1, 1000));
         }
 
-        startRun(stressRun, stressHost);
+        startRun(stressRun, stressHost, algorithmCatalogue());
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(pick(0, 3000));
         std::uint64_t lastComparisons = 0;
         while (std::chrono::steady_clock::now() < until) {
@@ -662,7 +666,7 @@ TEST_F(WorkerTest, SizeSeriesRunsAlgorithmByAlgorithmSmallestFirstShowingEachSiz
     prepareBenchmark(run, 1000);
     run.sizeSeries = true;
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     std::vector<std::pair<std::string, std::string>> expected;
@@ -698,7 +702,7 @@ TEST_F(WorkerTest, SizeSeriesStopsAnAlgorithmWhoseNextSizeWouldTakeOverSixtySeco
     prepareBenchmark(run, 64000);
     run.sizeSeries = true;
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     waitForEnd(run);
 
     std::vector<std::string> insertion;
@@ -722,7 +726,7 @@ TEST_F(WorkerTest, CancelStopsTheWholeSizeSeries)
     prepareBenchmark(run, 4000);
     run.sizeSeries = true;
 
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     while (!host.blocked.load()) {
         std::this_thread::sleep_for(1ms);
     }

@@ -322,9 +322,6 @@ private slots:
 
     void quicksortTwiceEndsWith42ComparisonsAnd21Exchanges()
     {
-        if (algorithmEntry(kQuicksort).animatedVariant == nullptr) {
-            QSKIP("Quicksort is not in the catalogue yet");
-        }
         combo("CB_ALGORITHM")->setCurrentIndex(kQuicksort);
         for (int run = 0; run < 2; ++run) {
             QTest::mouseClick(button("B_START"), Qt::LeftButton);

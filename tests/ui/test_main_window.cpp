@@ -23,6 +23,7 @@
 #include <atomic>
 #include <vector>
 
+#include "algorithms/catalogue.h"
 #include "animation/animation_page.h"
 #include "app/about_box.h"
 #include "app/main_window.h"
@@ -324,9 +325,7 @@ void MainWindowTest::everySwitchToTheAnimationPageLoadsItsSettings()
     std::array<QComboBox*, 4> combos{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         combos[i] = page->findChild<QComboBox*>(QString::fromLatin1(names[i]));
-        if (combos[i] == nullptr) {
-            QSKIP("the animation page has no setting combos yet");
-        }
+        QVERIFY(combos[i] != nullptr);
     }
     combos[0]->setCurrentIndex(2);  // sorted descending
     combos[1]->setCurrentIndex(3);  // 48 elements
@@ -381,7 +380,7 @@ void MainWindowTest::closeDuringARunAsksAndCancelsTheRun()
     run.delayMs = 20000;
     run.delayPosition = DelayPosition::AfterEachComparison;
     IdleHost host;
-    startRun(run, host);
+    startRun(run, host, algorithmCatalogue());
     QVERIFY(run.running);
 
     m_answer = platform::MessageAnswer::No;
