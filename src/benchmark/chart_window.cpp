@@ -94,7 +94,7 @@ void ChartWindow::applyTexts()
     const int chosen = m_measure->currentIndex();
     m_measure->clear();
     for (const charts::ChartMeasure measure : charts::kChartMeasures) {
-        m_measure->addItem(qText(charts::measureTextKey(measure)));
+        m_measure->addItem(qText(charts::measureEntry(measure).textKey));
     }
     m_measure->setCurrentIndex(std::max(chosen, 0));
     refresh();

@@ -17,26 +17,6 @@ namespace {
 constexpr std::string_view kErrorCellPrefix = "! ";
 constexpr double kNsPerMs = 1e6;
 
-struct MeasureEntry {
-    ChartMeasure measure;
-    const char* name;
-    TextKey textKey;
-};
-
-constexpr std::array<MeasureEntry, kChartMeasures.size()> kMeasureEntries{{
-    {ChartMeasure::TimeMs, "time", TXT_CHART_TIME_MS},
-    {ChartMeasure::TimePerElementNs, "time-per-element", TXT_CHART_TIME_PER_ELEMENT},
-    {ChartMeasure::Comparisons, "comparisons", TXT_CHART_COMPARISONS},
-    {ChartMeasure::Exchanges, "exchanges", TXT_CHART_EXCHANGES},
-    {ChartMeasure::ComparisonsPerElement, "comparisons-per-element", TXT_CHART_COMPARISONS_PER_ELEMENT},
-    {ChartMeasure::Memory, "memory", TXT_CHART_MEMORY},
-}};
-
-const MeasureEntry& entryOf(ChartMeasure measure)
-{
-    return kMeasureEntries[static_cast<std::size_t>(measure)];
-}
-
 /// The cell without its error mark; `failed` is set when it had one.
 std::string_view unmarked(std::string_view cell, bool& failed)
 {
@@ -105,26 +85,6 @@ std::size_t colourIndexOf(const std::string& algorithm, std::vector<std::string>
 }
 
 }  // namespace
-
-TextKey measureTextKey(ChartMeasure measure)
-{
-    return entryOf(measure).textKey;
-}
-
-const char* measureName(ChartMeasure measure)
-{
-    return entryOf(measure).name;
-}
-
-std::optional<ChartMeasure> measureFromName(std::string_view name)
-{
-    for (const MeasureEntry& entry : kMeasureEntries) {
-        if (name == entry.name) {
-            return entry.measure;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<ChartRow> chartRowFromCells(const ResultRow& cells, std::optional<std::uint64_t> timeNs)
 {

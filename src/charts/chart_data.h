@@ -12,37 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_measure.h"
 #include "engine/run_host.h"
 #include "text/text_catalogue.h"
 
 namespace velmora::charts {
 
-/// The quantity on the vertical axis; the horizontal axis is always the
-/// element count. The values are the measure selector's item indexes.
-enum class ChartMeasure : std::uint8_t {
-    TimeMs = 0,
-    TimePerElementNs = 1,
-    Comparisons = 2,
-    Exchanges = 3,
-    ComparisonsPerElement = 4,
-    Memory = 5,
-};
-
-inline constexpr std::array<ChartMeasure, 6> kChartMeasures{
+inline constexpr std::array<ChartMeasure, kMeasureEntries.size()> kChartMeasures{
     ChartMeasure::TimeMs,      ChartMeasure::TimePerElementNs,      ChartMeasure::Comparisons,
     ChartMeasure::Exchanges,   ChartMeasure::ComparisonsPerElement, ChartMeasure::Memory,
 };
-
-/// What velmora-bench plots when no measure is asked for.
-inline constexpr ChartMeasure kDefaultPlotMeasure = ChartMeasure::TimePerElementNs;
-
-/// The measure's name in the selector, on the vertical axis and in the title.
-TextKey measureTextKey(ChartMeasure measure);
-/// The measure's command-line name (time, time-per-element, comparisons,
-/// exchanges, comparisons-per-element, memory).
-const char* measureName(ChartMeasure measure);
-/// The measure of a command-line name, or nothing.
-std::optional<ChartMeasure> measureFromName(std::string_view name);
 
 /// One result as a chart reads it.
 struct ChartRow {

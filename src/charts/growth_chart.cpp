@@ -145,7 +145,7 @@ void GrowthChart::showRows(std::span<const ChartRow> rows, ChartMeasure measure)
     }
     const bool empty = std::all_of(m_series.begin(), m_series.end(),
                                    [](const ChartSeries& series) { return series.points.empty(); });
-    target.setTitle(QString::fromUtf8(text(empty ? TXT_CHART_EMPTY : measureTextKey(measure))));
+    target.setTitle(QString::fromUtf8(text(empty ? TXT_CHART_EMPTY : measureEntry(measure).textKey)));
     setAccessibleName(QString::fromUtf8(text(TXT_CHART_ACCESSIBLE_NAME)));
     setAccessibleDescription(target.title());
     setAxes(measure);
@@ -199,7 +199,7 @@ void GrowthChart::setAxes(ChartMeasure measure)
         lowY = highY = 0;
     }
     chart()->addAxis(logAxis(lowX, highX, QString::fromUtf8(text(TXT_CHART_ELEMENTS_AXIS))), Qt::AlignBottom);
-    chart()->addAxis(logAxis(lowY, highY, QString::fromUtf8(text(measureTextKey(measure)))), Qt::AlignLeft);
+    chart()->addAxis(logAxis(lowY, highY, QString::fromUtf8(text(measureEntry(measure).textKey))), Qt::AlignLeft);
 }
 
 bool saveChartImage(std::span<const ChartRow> rows, ChartMeasure measure, QSize size, const QString& path,

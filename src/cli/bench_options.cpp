@@ -96,6 +96,12 @@ std::string helpText()
         "                           summary; markdown: the summary table\n"
         "  -o, --output=FILE        write the results to FILE (replaced when the run\n"
         "                           ends) instead of standard output\n"
+        "      --plot=FILE          after the runs, draw their growth chart into FILE,\n"
+        "                           SVG or PNG by its extension (.svg, .png); several\n"
+        "                           runs of one algorithm and size give their median\n"
+        "      --plot-measure=M     the chart's measure: time-per-element (default,\n"
+        "                           ns), time (ms), comparisons, exchanges,\n"
+        "                           comparisons-per-element or memory\n"
         "  -d, --divider=DIVIDER    tab (default) or semicolon\n"
         "      --no-header          leave out the line of column headers\n"
         "      --language=LANG      en (default) or de, for headers, presorting and\n"
@@ -153,7 +159,7 @@ std::string helpText()
 /// The raw texts of the options, before any of them is checked.
 struct RawOptions {
     std::optional<std::string> algorithms, elements, presorting, seed, seeds, repeat, warmup, maxSeconds, format,
-        output, divider, language, variant;
+        output, plot, plotMeasure, divider, language, variant;
     bool noHeader = false, verify = false, help = false, version = false;
 };
 
@@ -164,7 +170,7 @@ struct OptionForm {
     bool RawOptions::*flag;
 };
 
-constexpr std::array<OptionForm, 17> kOptionForms{{
+constexpr std::array<OptionForm, 19> kOptionForms{{
     {"algorithms", 'a', &RawOptions::algorithms, nullptr},
     {"elements", 'n', &RawOptions::elements, nullptr},
     {"presorting", 'p', &RawOptions::presorting, nullptr},
@@ -175,6 +181,8 @@ constexpr std::array<OptionForm, 17> kOptionForms{{
     {"max-seconds", 0, &RawOptions::maxSeconds, nullptr},
     {"format", 'f', &RawOptions::format, nullptr},
     {"output", 'o', &RawOptions::output, nullptr},
+    {"plot", 0, &RawOptions::plot, nullptr},
+    {"plot-measure", 0, &RawOptions::plotMeasure, nullptr},
     {"divider", 'd', &RawOptions::divider, nullptr},
     {"language", 0, &RawOptions::language, nullptr},
     {"variant", 0, &RawOptions::variant, nullptr},
@@ -301,6 +309,34 @@ bool chooseAlgorithms(const std::optional<std::string>& given, Options& options,
         }
         rest.remove_prefix(comma + 1);
     }
+    return true;
+}
+
+/// The chart image by its extension, and the measure by its name.
+bool choosePlot(const std::optional<std::string>& path, const std::optional<std::string>& measure, Options& options,
+                std::string& error)
+{
+    if (measure) {
+        const std::optional<charts::ChartMeasure> chosen = charts::measureFromName(*measure);
+        if (!chosen) {
+            error = "--plot-measure takes time-per-element, time, comparisons, exchanges, "
+                    "comparisons-per-element or memory, not '" + *measure + "'";
+            return false;
+        }
+        options.plotMeasure = *chosen;
+    }
+    if (!path) {
+        return true;
+    }
+    const std::size_t dot = path->rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path->substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != "svg" && extension != "png") {
+        error = "--plot needs a file name ending in .svg or .png, not '" + *path + "'";
+        return false;
+    }
+    options.plotPath = *path;
     return true;
 }
 
@@ -467,6 +503,9 @@ ParseResult parseCommandLine(int argc, char** argv, std::uint32_t tickCount)
             return result;
         }
         options.outputPath = *raw.output;
+    }
+    if (!choosePlot(raw.plot, raw.plotMeasure, options, error)) {
+        return result;
     }
     result.run = true;
     result.status = kExitClean;

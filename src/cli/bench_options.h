@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "algorithms/catalogue.h"
+#include "charts/chart_measure.h"
 #include "engine/result_export.h"
 #include "engine/run_state.h"
 #include "text/text_catalogue.h"
@@ -59,6 +60,9 @@ struct Options {
     std::optional<std::string> outputPath;
     /// --max-seconds: the time guard's limit per run.
     std::optional<double> maxSeconds;
+    /// --plot: the chart image (.svg or .png) drawn after the runs, and its measure.
+    std::optional<std::string> plotPath;
+    charts::ChartMeasure plotMeasure = charts::kDefaultPlotMeasure;
     ExportDivider divider = ExportDivider::Tab;
     bool header = true;
     Language language = Language::English;

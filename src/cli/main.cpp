@@ -20,6 +20,7 @@
 #include "algorithms/count_growth.h"
 #include "cli/bench_host.h"
 #include "cli/bench_options.h"
+#include "cli/plot_launch.h"
 #include "cli/result_output.h"
 #include "cli/study_report.h"
 #include "engine/data_generation.h"
@@ -330,6 +331,12 @@ int main(int argc, char** argv)
         printError(error);
         return kExitUsage;
     }
+    // Looked for before any run, so that a build without it says so at once.
+    const std::optional<std::string> plotter = options.plotPath ? findPlotter() : std::nullopt;
+    if (options.plotPath && !plotter) {
+        printError("--plot needs velmora-plot beside velmora-bench, and this build has none");
+        return kExitUsage;
+    }
     if (!installInterruptHandler()) {
         printError("cannot watch for Ctrl+C");
         return kExitUsage;
@@ -357,6 +364,15 @@ int main(int argc, char** argv)
     }
     if ((!document.empty() && !output.write(document)) || !output.commit()) {
         return outputFailure(output);
+    }
+    if (plotter) {
+        if (options.format != OutputFormat::Json) {
+            document = jsonReport(options, outcome, std::vector<std::string>(argv, argv + argc));
+        }
+        if (!drawPlot(*plotter, document, *options.plotPath, options.plotMeasure, options.language, error)) {
+            printError(error);
+            return kExitOutputFailed;
+        }
     }
     return stopped >= 0 ? stopped : host.exitStatus();
 }

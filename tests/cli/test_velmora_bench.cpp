@@ -11,9 +11,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -718,5 +721,86 @@ TEST(VelmoraBenchManual, EveryOptionAndExitStatusOfTheHelpIsInTheManualPage)
     }
     EXPECT_EQ(codes, 7);
 }
+#ifdef VELMORA_HAS_PLOT
+/// A fresh folder under the system's temporary folder.
+std::string plotFolder()
+{
+    std::string name = "/tmp/velmora-plot-test-XXXXXX";
+    return mkdtemp(name.data()) != nullptr ? name : std::string();
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(VelmoraBenchPlot, DrawsTheChartWithoutADisplayAsSvgOrPng)
+{
+    // As on a machine without X: no display, no platform asked for.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    const std::string folder = plotFolder();
+    ASSERT_FALSE(folder.empty());
+    for (const std::string name : {"chart.svg", "chart.PNG"}) {
+        const std::string path = folder + "/" + name;
+        const Outcome o = run(std::vector<std::string>{"--no-header", "--algorithms", "quicksort,bucketsort",
+                                                       "--elements", "2^10..2^13", "--repeat", "3", "--plot", path});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(lines(o.out).size(), 24u) << "the rows as without --plot";
+        const std::string image = fileText(path);
+        if (name.ends_with("svg")) {
+            EXPECT_TRUE(image.starts_with("<?xml")) << image.substr(0, 80);
+            EXPECT_NE(image.find("Time per element in ns"), std::string::npos) << "the default measure";
+            EXPECT_NE(image.find("Quicksort"), std::string::npos);
+            EXPECT_NE(image.find("</svg>"), std::string::npos);
+        } else {
+            EXPECT_TRUE(image.starts_with("\x89PNG\r\n\x1a\n"));
+        }
+        std::remove(path.c_str());
+    }
+    rmdir(folder.c_str());
+}
+
+TEST(VelmoraBenchPlot, RefusesABadFileOrMeasureBeforeAnyRun)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--plot", "chart.pdf"}, "--plot needs a file name ending in .svg or .png, not 'chart.pdf'\n"},
+        {{"--plot", "chart"}, "--plot needs a file name ending in .svg or .png, not 'chart'\n"},
+        {{"--plot", "c.svg", "--plot-measure", "speed"},
+         "--plot-measure takes time-per-element, time, comparisons, exchanges, comparisons-per-element or memory, "
+         "not 'speed'\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--algorithms", "quicksort"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err.ends_with(c.error)) << o.err;
+    }
+}
+
+TEST(VelmoraBenchPlot, TheRunnerItselfLinksNoQt)
+{
+    // It starts in milliseconds and without a display because the chart
+    // lives in velmora-plot, which only --plot starts.
+    FILE* listing = popen("ldd " VELMORA_BENCH_PATH, "r");
+    ASSERT_NE(listing, nullptr);
+    std::string libraries;
+    std::array<char, 512> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), listing) != nullptr) {
+        libraries += line.data();
+    }
+    EXPECT_EQ(pclose(listing), 0);
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,121 @@
+// velmora-plot: draws the growth chart of velmora-bench's runs into an image
+// file. velmora-bench starts it for --plot and writes its JSON document (the
+// "runs" records) to its standard input, so that velmora-bench itself links
+// no Qt and the chart is drawn by the one chart the desktop program shows.
+//
+//   velmora-plot --measure NAME --language en|de OUTPUT.svg|OUTPUT.png < document.json
+//
+// Exit status 0 when the image is written; 2 for a bad command line or
+// document, 4 when the file cannot be written (one line on standard error).
+
+#include <QApplication>
+#include <QSize>
+#include <cstdio>
+#include <cstdlib>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charts/growth_chart.h"
+#include "text/text_catalogue.h"
+
+namespace {
+
+using velmora::charts::ChartRow;
+
+/// The image velmora-bench writes: room for fifteen legend entries.
+constexpr QSize kPlotSize(1100, 700);
+
+constexpr int kExitUsage = 2;
+constexpr int kExitOutputFailed = 4;
+
+int refuse(const std::string& line, int status)
+{
+    std::fprintf(stderr, "velmora-plot: %s\n", line.c_str());
+    return status;
+}
+
+/// The chart rows of the document's runs.
+std::vector<ChartRow> rowsOf(const nlohmann::json& document)
+{
+    std::vector<ChartRow> rows;
+    for (const nlohmann::json& run : document.at("runs")) {
+        ChartRow row;
+        row.algorithm = run.at("algorithm").get<std::string>();
+        row.elements = run.at("elements").get<std::uint64_t>();
+        row.comparisons = run.at("comparisons").get<std::uint64_t>();
+        row.exchanges = run.at("exchanges").get<std::uint64_t>();
+        row.memoryBytes = run.at("memory_bytes").get<std::uint64_t>();
+        row.timeMs = run.at("time_ms").get<std::uint64_t>();
+        if (const auto ns = run.at("time_ns").get<std::uint64_t>(); ns != 0) {
+            row.timeNs = ns;
+        }
+        row.failed = run.at("failed").get<bool>();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string standardInput()
+{
+    std::string text;
+    std::array<char, 65536> block{};
+    std::size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), stdin)) > 0) {
+        text.append(block.data(), got);
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string_view measureName = velmora::charts::measureEntry(velmora::charts::kDefaultPlotMeasure).name;
+    std::string_view language = "en";
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if ((argument == "--measure" || argument == "--language") && i + 1 < argc) {
+            (argument == "--measure" ? measureName : language) = argv[++i];
+        } else if (output.empty() && !argument.starts_with("--")) {
+            output = argv[i];
+        } else {
+            return refuse("unexpected argument '" + std::string(argument) + "'", kExitUsage);
+        }
+    }
+    const auto measure = velmora::charts::measureFromName(measureName);
+    if (!measure || output.empty() || (language != "en" && language != "de")) {
+        return refuse("usage: velmora-plot [--measure NAME] [--language en|de] OUTPUT < document.json", kExitUsage);
+    }
+
+    std::vector<ChartRow> rows;
+    try {
+        rows = rowsOf(nlohmann::json::parse(standardInput()));
+    } catch (const nlohmann::json::exception& error) {
+        return refuse(std::string("the runs cannot be read: ") + error.what(), kExitUsage);
+    }
+
+    // An image file needs no screen: without a platform asked for, Qt draws
+    // offscreen, so this runs the same with or without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Qt's notes on the offscreen platform (no runtime folder, no window
+    // hints) say nothing about the image; only its errors get through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "velmora-plot: %s\n", qPrintable(message));
+        }
+    });
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    velmora::setActiveLanguage(language == "de" ? velmora::Language::German : velmora::Language::English);
+    QString error;
+    if (!velmora::charts::saveChartImage(rows, *measure, kPlotSize, QString::fromStdString(output), &error)) {
+        return refuse("cannot write " + output + ": " + error.toStdString(), kExitOutputFailed);
+    }
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "cli/plot_launch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kPlotterPlaces{"/velmora-plot", "/../libexec/velmora/velmora-plot"};
+
+std::string programFolder()
+{
+    std::array<char, 4096> path{};
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        return {};
+    }
+    const std::string program(path.data(), static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+/// The document in a temporary file, which becomes the plotter's standard
+/// input: no pipe to fill, so no write can block or raise SIGPIPE.
+int documentFile(const std::string& document)
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/velmora-plot-XXXXXX";
+    const int file = mkostemp(name.data(), O_CLOEXEC);
+    if (file < 0) {
+        return -1;
+    }
+    unlink(name.c_str());
+    std::size_t written = 0;
+    while (written < document.size()) {
+        const ssize_t step = write(file, document.data() + written, document.size() - written);
+        if (step <= 0) {
+            close(file);
+            return -1;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    lseek(file, 0, SEEK_SET);
+    return file;
+}
+
+}  // namespace
+
+std::optional<std::string> findPlotter()
+{
+    const std::string folder = programFolder();
+    for (const std::string_view place : kPlotterPlaces) {
+        const std::string candidate = folder + std::string(place);
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+bool drawPlot(const std::string& plotter, const std::string& document, const std::string& path,
+              charts::ChartMeasure measure, Language language, std::string& error)
+{
+    const int input = documentFile(document);
+    if (input < 0) {
+        error = "--plot: no temporary file for the runs";
+        return false;
+    }
+    std::vector<std::string> args{plotter, "--measure", std::string(charts::measureEntry(measure).name),
+                                  "--language", language == Language::German ? "de" : "en", path};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, plotter.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child) {
+        error = "--plot: cannot start " + plotter;
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "--plot: the chart was not written to " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora::cli

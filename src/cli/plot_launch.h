@@ -1,0 +1,25 @@
+#pragma once
+// --plot: velmora-bench draws no chart itself (it links no Qt, so that it
+// starts in milliseconds and runs without a display). It starts velmora-plot,
+// the companion that draws the desktop program's chart, and hands it the
+// JSON document of the runs.
+
+#include <optional>
+#include <string>
+
+#include "charts/chart_measure.h"
+#include "text/text_catalogue.h"
+
+namespace velmora::cli {
+
+/// The velmora-plot beside this program, or in ../libexec/velmora from its
+/// folder as installed; nothing when neither is there.
+std::optional<std::string> findPlotter();
+
+/// Runs `plotter` on `document` (velmora-bench's JSON) to draw `measure`
+/// into `path`, texts in `language`. False, with `error` set, when it did
+/// not write the image (velmora-plot has said why on standard error).
+bool drawPlot(const std::string& plotter, const std::string& document, const std::string& path,
+              charts::ChartMeasure measure, Language language, std::string& error);
+
+}  // namespace velmora::cli
