@@ -708,7 +708,7 @@ TEST(VelmoraBenchManual, EveryOptionAndExitStatusOfTheHelpIsInTheManualPage)
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 17);
+    EXPECT_EQ(seen, 19);
     const std::string statuses = help.substr(help.find("Exit status:\n"));
     const std::string manualStatuses = manual.substr(manual.find(".SH EXIT STATUS"));
     int codes = 0;
@@ -721,6 +721,7 @@ TEST(VelmoraBenchManual, EveryOptionAndExitStatusOfTheHelpIsInTheManualPage)
     }
     EXPECT_EQ(codes, 7);
 }
+
 #ifdef VELMORA_HAS_PLOT
 /// A fresh folder under the system's temporary folder.
 std::string plotFolder()
