@@ -161,6 +161,9 @@ std::vector<ChartSeries> buildChartSeries(std::span<const ChartRow> rows, ChartM
                          [](const ChartPoint& a, const ChartPoint& b) { return a.elements < b.elements; });
         if (const study::GrowthFit fit = study::fitGrowth(fittable); fit.fitted) {
             series.exponent = fit.exponent;
+        } else {
+            const bool timed = measure == ChartMeasure::TimeMs || measure == ChartMeasure::TimePerElementNs;
+            series.tooFastToFit = timed && fittable.size() >= 2;
         }
         result.push_back(std::move(series));
     }

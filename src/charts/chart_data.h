@@ -64,6 +64,9 @@ struct ChartSeries {
     /// fitted by the study's growth fit over the points it takes (for time,
     /// those of 1 ms and more); nothing with fewer than two of them.
     std::optional<double> exponent;
+    /// A time measure whose clean points (two or more) all stay under the
+    /// fit's 1 ms: the legend says so instead of giving no reason.
+    bool tooFastToFit = false;
 };
 
 /// The series of `rows` for `measure`, in catalogue order. A row whose value

@@ -130,6 +130,8 @@ QString GrowthChart::legendText(const ChartSeries& series)
     QString textOut = QString::fromStdString(series.algorithm);
     if (series.exponent) {
         textOut += QStringLiteral(" (n^%1)").arg(localDecimal(*series.exponent, kExponentDecimals));
+    } else if (series.tooFastToFit) {
+        textOut += QString::fromUtf8(text(TXT_CHART_TOO_FAST));
     }
     return textOut;
 }

@@ -128,6 +128,7 @@ constexpr TextTable kEnglish = {
     "S&ound",                                                                // TXT_SOUND
     " (paused)",                                                             // TXT_PAUSED_SUFFIX
     "No audio output is available.",                                         // TXT_SOUND_NO_OUTPUT
+    " (too fast to fit)",                                                    // TXT_CHART_TOO_FAST
 };
 
 constexpr TextTable kGerman = {
@@ -246,6 +247,7 @@ constexpr TextTable kGerman = {
     "&Ton",                                                                   // TXT_SOUND
     " (angehalten)",                                                          // TXT_PAUSED_SUFFIX
     "Es ist keine Audioausgabe vorhanden.",                                   // TXT_SOUND_NO_OUTPUT
+    " (zu schnell für die Anpassung)",                                      // TXT_CHART_TOO_FAST
 };
 
 // The worker thread reads the active language while the menu may switch it.

@@ -124,11 +124,12 @@ enum TextKey : std::uint8_t {
     TXT_SOUND,
     TXT_PAUSED_SUFFIX,
     TXT_SOUND_NO_OUTPUT,
+    TXT_CHART_TOO_FAST,
 };
 
 /// Texts per language.
-inline constexpr std::size_t kTextCount = 115;
-static_assert(TXT_SOUND_NO_OUTPUT + 1 == kTextCount);
+inline constexpr std::size_t kTextCount = 116;
+static_assert(TXT_CHART_TOO_FAST + 1 == kTextCount);
 
 enum class Language : std::uint8_t { English, German };
 

@@ -137,6 +137,7 @@ constexpr TextRow kExpected[] = {
     {TXT_SOUND, "S&ound", "&Ton"},
     {TXT_PAUSED_SUFFIX, " (paused)", " (angehalten)"},
     {TXT_SOUND_NO_OUTPUT, "No audio output is available.", "Es ist keine Audioausgabe vorhanden."},
+    {TXT_CHART_TOO_FAST, " (too fast to fit)", " (zu schnell für die Anpassung)"},
 };
 static_assert(std::size(kExpected) == kTextCount);
 

@@ -25,6 +25,7 @@
 #include "benchmark/chart_window.h"
 #include "benchmark/item_lists.h"
 #include "charts/growth_chart.h"
+#include "platform/platform.h"
 #include "engine/run_state.h"
 #include "engine/worker.h"
 #include "text/text_catalogue.h"
@@ -147,6 +148,40 @@ private slots:
         QCOMPARE(window.chart().chart()->title(), QString::fromUtf8(text(TXT_CHART_EMPTY)));
     }
 
+    void windowIsKeyboardReachableAndSavesItsImage()
+    {
+        QWidget owner;
+        QTreeWidget list;
+        list.setColumnCount(8);
+        addRow(list, {"Quicksort", "1000", "11000", "5000", "2", "0", "Unsorted", "1"}, 2'000'000);
+        ChartWindow window(list, &owner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Tab goes round the selector, the save button and the chart.
+        auto* measure = window.findChild<QComboBox*>(QStringLiteral("CB_MEASURE"));
+        measure->setFocus();
+        QStringList chain;
+        for (int step = 0; step < 3; ++step) {
+            chain << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(chain, (QStringList{"CB_MEASURE", "B_SAVEIMAGE", "GROWTHCHART"}));
+        QCOMPARE(QApplication::focusWidget(), measure);
+
+        QTemporaryDir dir;
+        QStringList filters;
+        platform::services().saveFileName = [&](QWidget*, const QString&, const QString&, const QStringList& offered,
+                                                int* filter) {
+            filters = offered;
+            *filter = 1;
+            return dir.filePath(QStringLiteral("chart"));
+        };
+        window.findChild<QPushButton*>(QStringLiteral("B_SAVEIMAGE"))->click();
+        platform::restoreDefaultServices();
+        QCOMPARE(filters, (QStringList{"PNG image (*.png)", "SVG image (*.svg)"}));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("chart.svg"))));
+    }
+
     void closingTheOwnerClosesTheWindow()
     {
         QWidget owner;
@@ -246,6 +281,7 @@ private slots:
         QVERIFY(series[0].exponent.has_value());
         series = charts::buildChartSeries(std::span(rows).first(6), ChartMeasure::TimePerElementNs);
         QVERIFY(!series[0].exponent.has_value());
+        QCOMPARE(charts::GrowthChart::legendText(series[0]), QStringLiteral("Bucketsort (too fast to fit)"));
         // Counts fit whatever the time.
         QVERIFY(charts::buildChartSeries(std::span(rows).first(6), ChartMeasure::Comparisons)[0].exponent);
         // Without the finer time a 0 ms row has no per-element time to draw.
