@@ -66,7 +66,7 @@ PlaybackControls::PlaybackControls(RunState& run, QWidget& page, QMenu& menu)
 
 PlaybackControls::~PlaybackControls()
 {
-    m_run.sound.store(nullptr, std::memory_order_relaxed);
+    setRunSound(m_run, nullptr);
 }
 
 void PlaybackControls::applyTexts()
@@ -132,9 +132,9 @@ void PlaybackControls::setSound(bool on)
             m_sound->setChecked(false);
             return;
         }
-        m_run.sound.store(m_tones, std::memory_order_relaxed);
+        setRunSound(m_run, m_tones);
     } else {
-        m_run.sound.store(nullptr, std::memory_order_relaxed);
+        setRunSound(m_run, nullptr);
         if (m_tones != nullptr) {
             m_tones->stop();
         }

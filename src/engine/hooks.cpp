@@ -55,7 +55,7 @@ void throwStackExhausted()
 void AnimatedHooks::pacePass()
 {
     checkCancel();
-    if (pausesAt(DelayPosition::AfterEachPass)) {
+    if (pausesAt(DelayPosition::AfterEachPass, extras())) {
         waitForNextStep(m_run);
     }
 }
@@ -63,9 +63,11 @@ void AnimatedHooks::pacePass()
 void AnimatedHooks::showComparison(std::uint32_t a, std::uint32_t b)
 {
     checkCancel();
-    sound(a);
-    sound(b);
-    if (!pausesAt(DelayPosition::AfterEachComparison)) {
+    const std::uint8_t hookExtras = extras();
+    if ((hookExtras & kHookSound) != 0) [[unlikely]] {
+        sound(a, b);
+    }
+    if (!pausesAt(DelayPosition::AfterEachComparison, hookExtras)) {
         return;
     }
     const std::uint32_t highlightA = a;
@@ -80,8 +82,11 @@ void AnimatedHooks::showComparison(std::uint32_t a, std::uint32_t b)
 void AnimatedHooks::showComparison(std::uint32_t a)
 {
     checkCancel();
-    sound(a);
-    if (!pausesAt(DelayPosition::AfterEachComparison)) {
+    const std::uint8_t hookExtras = extras();
+    if ((hookExtras & kHookSound) != 0) [[unlikely]] {
+        sound(a);
+    }
+    if (!pausesAt(DelayPosition::AfterEachComparison, hookExtras)) {
         return;
     }
     const std::uint32_t highlightA = a;
@@ -94,23 +99,30 @@ void AnimatedHooks::showWrite(std::uint32_t position)
 {
     checkCancel();
     if (m_run.animated) {
+        // The sound first, so that the draw stays the hook's last call.
+        if ((extras() & kHookSound) != 0) [[unlikely]] {
+            sound(position);
+        }
         draw(position, false);
-        sound(position);
     }
 }
 
 void AnimatedHooks::paceExchange()
 {
     checkCancel();
-    if (pausesAt(DelayPosition::AfterEachExchange)) {
+    if (pausesAt(DelayPosition::AfterEachExchange, extras())) {
         waitForNextStep(m_run);
     }
 }
 
-void AnimatedHooks::sound(std::uint32_t position)
+void AnimatedHooks::sound(std::uint32_t a, std::uint32_t b)
 {
-    if (ToneSink* tones = m_run.sound.load(std::memory_order_relaxed)) [[unlikely]] {
-        tones->playTone(m_run.data[position], m_run.elementCount);
+    // The bit and the sink are switched one after the other: test the sink.
+    if (ToneSink* tones = m_run.sound.load(std::memory_order_relaxed)) {
+        tones->playTone(m_run.data[a], m_run.elementCount);
+        if (b != kNoPosition) {
+            tones->playTone(m_run.data[b], m_run.elementCount);
+        }
     }
 }
 

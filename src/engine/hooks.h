@@ -304,16 +304,20 @@ private:
             throw RunAborted{};
         }
     }
-    /// A pacing point waits when a delay is set or the run is paused: the
-    /// pause adds one test of its flag, made only while no delay is set.
-    [[nodiscard]] bool pausesAt(DelayPosition position) const noexcept
+    /// RunState::hookExtras, loaded once per hook.
+    [[nodiscard]] std::uint8_t extras() const noexcept { return m_run.hookExtras.load(std::memory_order_relaxed); }
+    /// A pacing point waits when a delay is set or the run is paused.
+    [[nodiscard]] bool pausesAt(DelayPosition position, std::uint8_t extras) const noexcept
     {
-        return (m_run.delayMs.load(std::memory_order_relaxed) != 0 || m_run.gate.closed()) &&
+        return (m_run.delayMs.load(std::memory_order_relaxed) != 0 || (extras & kHookPaused) != 0) &&
                m_run.delayPosition.load(std::memory_order_relaxed) == position;
     }
     void draw(std::uint32_t position, bool highlighted);
-    /// Sounds the element at `position` while the page's sound is on.
-    void sound(std::uint32_t position);
+    /// Sounds the elements at `a` and `b` (b = kNoPosition: only a). The
+    /// hooks call it only while the sound bit is set, so that, off, the sound
+    /// costs them no call.
+    static constexpr std::uint32_t kNoPosition = ~std::uint32_t{0};
+    [[gnu::cold, gnu::noinline]] void sound(std::uint32_t a, std::uint32_t b = kNoPosition);
 
     RunState& m_run;
 };

@@ -86,4 +86,14 @@ void resetRunEnd(RunState& run)
     run.gate.reset();
 }
 
+void setRunSound(RunState& run, ToneSink* tones)
+{
+    run.sound.store(tones, std::memory_order_relaxed);
+    if (tones != nullptr) {
+        run.hookExtras.fetch_or(kHookSound, std::memory_order_relaxed);
+    } else {
+        run.hookExtras.fetch_and(static_cast<std::uint8_t>(~kHookSound), std::memory_order_relaxed);
+    }
+}
+
 }  // namespace velmora

@@ -109,6 +109,11 @@ public:
     virtual void drawElement(std::uint32_t position, bool highlighted) = 0;
 };
 
+/// Bits of RunState::hookExtras: what the animation hooks have to do beyond
+/// counting and drawing writes.
+inline constexpr std::uint8_t kHookPaused = 1;
+inline constexpr std::uint8_t kHookSound = 2;
+
 /// What the animation hooks sound on; the audio output implements it.
 class ToneSink {
 public:
@@ -167,9 +172,12 @@ struct RunState {
     /// The animation page's fixed elements; only the first elementCount are in use.
     std::array<std::uint32_t, kAnimationCapacity> animationData{};
 
+    /// kHookPaused and kHookSound: one load tells a hook, with the delay,
+    /// whether it has anything to do but count.
+    std::atomic<std::uint8_t> hookExtras{0};
     CancelToken cancel;
     /// Pause and single step of an animated run; waits on `cancel`'s lock.
-    StepGate gate{cancel};
+    StepGate gate{cancel, hookExtras, kHookPaused};
     Clock* clock = &systemClock();
     /// The page of the run in progress, and the same page as the host of the
     /// run's kind, the other kind's staying null (set by startRun).
@@ -180,7 +188,7 @@ struct RunState {
     std::span<const struct AlgorithmEntry> algorithms;
     DisplaySink* display = nullptr;
     /// Where an animated run's comparisons and writes sound; none while the
-    /// sound is off. The page switches it at any time, also during a run.
+    /// sound is off. Switched by setRunSound, at any time, also during a run.
     std::atomic<ToneSink*> sound{nullptr};
     /// Called on the worker thread right after a run that ended by itself
     /// has performed its end reset: a page that waits for the end wakes on it
@@ -194,6 +202,9 @@ struct RunState {
 void resetRunStart(RunState& run);
 /// End form of the per-run reset: not running, no scratch, no error.
 void resetRunEnd(RunState& run);
+/// Sounds the animated run's comparisons and writes on `tones`, or nothing
+/// when it is null. The sink must outlive every run that may still use it.
+void setRunSound(RunState& run, ToneSink* tones);
 
 /// Reads a counter the way the UI does: one relaxed 64-bit load.
 inline std::uint64_t readCounter(const std::atomic<std::uint64_t>& counter) noexcept

@@ -4,10 +4,20 @@
 
 namespace velmora {
 
+void StepGate::setClosed(bool closed) noexcept
+{
+    // Read-modify-write: the page switches the byte's other bits meanwhile.
+    if (closed) {
+        m_flags.fetch_or(m_closedBit, std::memory_order_relaxed);
+    } else {
+        m_flags.fetch_and(static_cast<std::uint8_t>(~m_closedBit), std::memory_order_relaxed);
+    }
+}
+
 void StepGate::pause()
 {
     m_wake.notify([this] {
-        m_closed.store(true, std::memory_order_relaxed);
+        setClosed(true);
         m_steps = 0;
     });
     m_wake.interruptSleep();
@@ -30,7 +40,7 @@ void StepGate::step()
 void StepGate::reset()
 {
     m_wake.notify([this] {
-        m_closed.store(false, std::memory_order_relaxed);
+        setClosed(false);
         m_steps = 0;
         m_stops.store(0, std::memory_order_relaxed);
     });

@@ -1,8 +1,8 @@
 #pragma once
 // Pause and single step of an animated run: a gate beside the run's cancel
 // token. The page opens and closes it; the pacing tests it at each pacing
-// point and waits there while it is closed. Unused, it costs the pacing one
-// relaxed load of a flag.
+// point and waits there while it is closed. Its flag is one bit of a byte the
+// animation hooks load anyway, so unused it costs them nothing more.
 
 #include <atomic>
 #include <cstdint>
@@ -14,13 +14,20 @@ class CancelToken;
 class StepGate {
 public:
     /// Waits and wake-ups go through `wake`, so a cancel releases a waiting
-    /// worker as it releases every other wait of the run.
-    explicit StepGate(CancelToken& wake) noexcept : m_wake(wake) {}
+    /// worker as it releases every other wait of the run. The gate is closed
+    /// while `closedBit` of `flags` is set; it changes no other bit.
+    StepGate(CancelToken& wake, std::atomic<std::uint8_t>& flags, std::uint8_t closedBit) noexcept
+        : m_wake(wake), m_flags(flags), m_closedBit(closedBit)
+    {
+    }
     StepGate(const StepGate&) = delete;
     StepGate& operator=(const StepGate&) = delete;
 
     /// Whether the run is paused: the one test at each pacing point.
-    [[nodiscard]] bool closed() const noexcept { return m_closed.load(std::memory_order_relaxed); }
+    [[nodiscard]] bool closed() const noexcept
+    {
+        return (m_flags.load(std::memory_order_relaxed) & m_closedBit) != 0;
+    }
 
     /// Closes the gate: the run stops at its next pacing point, or at the one
     /// it is sleeping at, since the pacing sleep ends at once.
@@ -43,8 +50,11 @@ public:
     [[nodiscard]] std::uint32_t stops() const noexcept { return m_stops.load(std::memory_order_relaxed); }
 
 private:
+    void setClosed(bool closed) noexcept;
+
     CancelToken& m_wake;
-    std::atomic<bool> m_closed{false};
+    std::atomic<std::uint8_t>& m_flags;
+    const std::uint8_t m_closedBit;
     std::atomic<std::uint32_t> m_stops{0};
     std::uint32_t m_steps = 0;  // granted and not yet used; guarded by m_wake's lock
 };

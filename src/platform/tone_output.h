@@ -38,6 +38,8 @@ public:
     void stop();
 
     void playTone(std::uint32_t value, std::uint32_t count) override;
+    /// A stream without positions: the device reads on for as long as it plays.
+    bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -280,13 +280,13 @@ TEST(RunSound, EveryComparedAndWrittenElementSoundsWithItsValue)
         std::uint32_t data[] = {50, 60, 70, 80, 90};
         run.data = data;
         run.elementCount = 5;
-        run.sound = &tones;
+        setRunSound(run, &tones);
         AnimatedHooks hooks(run);
         callEveryAnimationHook(hooks);
         EXPECT_EQ(tones.values, (std::vector<std::uint32_t>{60, 70, 80, 90}));
         EXPECT_EQ(tones.counts, std::vector<std::uint32_t>(4, 5));
 
-        run.sound = nullptr;
+        setRunSound(run, nullptr);
         hooks.showComparison(0, 1);
         hooks.showWrite(0);
         EXPECT_EQ(tones.values.size(), 4U);
