@@ -5,8 +5,17 @@
 // comb_bucket_sorts.cpp instantiates the animated, benchmark and plain
 // variants. Both order by unsigned value; n may be up to 2^30.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "algorithms/sort_steps.h"
 #include "engine/run_state.h"
@@ -59,11 +68,22 @@ namespace bucket_detail {
 
 /// Number of byte values, one counter each.
 inline constexpr std::uint32_t kBuckets = 256;
+/// The distribution passes, one per byte of a value.
+inline constexpr std::uint32_t kPasses = 4;
+/// Elements of the one histogram sweep between two tests of the cancel flag
+/// (a fraction of a millisecond; the sweep of 2^30 elements takes 0.3 s).
+inline constexpr std::uint32_t kSweepBlock = 1u << 16;
+/// Elements of a bucket's buffer in the buffered scatter, 1 KiB: sixteen
+/// cache lines written at once. The 256 buffers (256 KiB, on the stack) stay
+/// in the second level cache; one line each made 2^24 elements 7.2 ns per
+/// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort).
+inline constexpr std::uint32_t kBufferElements = 1024 / sizeof(std::uint32_t);
 
 /// One stable distribution pass of source[0, n) into destination by the byte
 /// at `shift`: the source is walked from its end and every bucket filled from
 /// its end. Every placement counts one exchange; only placements into the
-/// array (`intoArray`) are drawn and paced.
+/// array (`intoArray`) are drawn and paced. The animated variant's form, each
+/// step seen in order.
 template <bool intoArray, HookPolicy Hooks>
 void distributeByByte(Hooks& policy, const std::uint32_t* __restrict source,
                       std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift)
@@ -89,13 +109,142 @@ void distributeByByte(Hooks& policy, const std::uint32_t* __restrict source,
     });
 }
 
+/// The byte histograms of all four passes, bucket ends (inclusive prefix
+/// sums) per pass.
+using PassEnds = std::uint32_t[kPasses][kBuckets];
+
+/// How the scatter of one pass writes its destination.
+enum class Scatter : std::uint8_t {
+    /// Every placement stored where it goes.
+    Direct,
+    /// Placements gathered per bucket in a buffer and written a whole
+    /// buffer at a time past the cache.
+    Buffered,
+};
+
+/// The ends of every pass from one sweep over a[0, n): the byte values of a
+/// permutation are those of the array, so each pass's histogram is known
+/// before the first one moves anything. Tests the cancel flag every
+/// kSweepBlock elements.
+void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends);
+
+/// The scatter form for a pass over n elements: Buffered where the 256
+/// write streams collide (see the .cpp), Direct otherwise, where the
+/// buffering only costs (1.6 * 10^7 elements: 4.3 ns per element direct,
+/// 5.6 buffered).
+Scatter chooseScatter(std::uint32_t n);
+
+/// Writes the slots of `buffer` from `slot` on for positions [from, to)
+/// (one buffer at most) to destination with plain stores.
+void writePartBuffer(std::uint32_t* destination, const std::uint32_t* buffer, std::uint32_t slot,
+                     std::uint32_t from, std::uint32_t to) noexcept;
+
+/// Writes `buffer` for positions [from, to) starting at slot 0: a whole
+/// aligned buffer with streaming stores (plain stores read every line first
+/// and collide in the cache again: 17 ns per element at 2^24), a part of one
+/// with plain stores.
+[[gnu::always_inline]] inline void flushBuffer(std::uint32_t* destination, const std::uint32_t* buffer,
+                                               std::uint32_t from, std::uint32_t to) noexcept
+{
+#if defined(__SSE2__)
+    if (to - from == kBufferElements) [[likely]] {
+        const auto* in = reinterpret_cast<const __m128i*>(buffer);
+        auto* out = reinterpret_cast<__m128i*>(destination + from);
+        for (std::uint32_t q = 0; q < kBufferElements / 4; ++q) {
+            _mm_stream_si128(out + q, _mm_load_si128(in + q));
+        }
+        return;
+    }
+#endif
+    writePartBuffer(destination, buffer, 0, from, to);
+}
+/// Orders the streaming stores of a pass before whatever comes next.
+void fenceStreams() noexcept;
+
+/// The pass of distributeByByte for the policies that count in blocks, with
+/// the ends known in advance: the same placements, the same counts,
+/// published where one by one counting would publish (and the cancel seen
+/// there).
+template <CountsInBlocks Hooks>
+void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
+                        std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift,
+                        const std::uint32_t (&passEnds)[kBuckets], Scatter scatter)
+{
+    std::uint32_t ends[kBuckets];
+    std::copy(passEnds, passEnds + kBuckets, ends);
+    std::uint32_t k = n;
+    if (scatter == Scatter::Direct) {
+        withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+            hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
+                for (const std::uint32_t stop = k - piece; k != stop;) {
+                    const std::uint32_t value = source[--k];
+                    destination[--ends[(value >> shift) & (kBuckets - 1)]] = value;
+                }
+            });
+        });
+        return;
+    }
+    // Position p lies in slot (p + misalignment) % kBufferElements of its
+    // bucket's buffer; slot 0 starts an aligned stretch of the destination.
+    constexpr std::uintptr_t kBufferBytes = kBufferElements * sizeof(std::uint32_t);
+    const auto misalignment = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
+                                                         kBufferBytes / sizeof(std::uint32_t));
+    alignas(64) std::uint32_t buffers[kBuckets][kBufferElements];
+    // Per bucket, the lowest position already written to the destination.
+    std::uint32_t written[kBuckets];
+    std::copy(passEnds, passEnds + kBuckets, written);
+    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+        hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
+            for (const std::uint32_t stop = k - piece; k != stop;) {
+                const std::uint32_t value = source[--k];
+                const std::uint32_t bucket = (value >> shift) & (kBuckets - 1);
+                const std::uint32_t position = --ends[bucket];
+                const std::uint32_t slot = (position + misalignment) % kBufferElements;
+                buffers[bucket][slot] = value;
+                if (slot == 0) {
+                    flushBuffer(destination, buffers[bucket], position, written[bucket]);
+                    written[bucket] = position;
+                }
+            }
+        });
+    });
+    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+        if (ends[bucket] != written[bucket]) {
+            writePartBuffer(destination, buffers[bucket], (ends[bucket] + misalignment) % kBufferElements,
+                            ends[bucket], written[bucket]);
+        }
+    }
+    fenceStreams();
+}
+
+/// Bucketsort's four passes for the policies that count in blocks, each pass
+/// in the given scatter form or, by default, the one chooseScatter picks.
+template <CountsInBlocks Hooks>
+void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, std::uint32_t n,
+                        const Scatter* forced = nullptr)
+{
+    PassEnds ends;
+    sweepHistograms(hooks.run(), a, n, ends);
+    for (std::uint32_t pass = 0; pass < kPasses; ++pass) {
+        const bool intoArray = pass % 2 == 1;
+        const std::uint32_t* source = intoArray ? buffer : a;
+        std::uint32_t* destination = intoArray ? a : buffer;
+        const Scatter scatter = forced != nullptr ? *forced : chooseScatter(n);
+        distributeInBlocks(hooks, source, destination, n, 8 * pass, ends[pass], scatter);
+    }
+}
+
 }  // namespace bucket_detail
 
 /// Bucketsort: bytes 0 and 2 are distributed from the array into a scratch
 /// block of n elements (4n bytes, computed in 64 bits), bytes 1 and 3 back
 /// into the array, always all four. Exactly 4n exchanges, no comparison. On
 /// a failed request the run's error is OutOfMemory and nothing is read,
-/// written or counted.
+/// written or counted. The policies that draw nothing take the same passes
+/// with the four histograms from one sweep and, where the bucket streams
+/// collide in the cache, a buffered scatter (bench_bucketsort: 1.7 to 2
+/// times faster at 2^24 to 2^30 elements); the animated variant sees every
+/// step of the plain form.
 template <HookPolicy Hooks>
 void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
@@ -104,10 +253,14 @@ void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
         return;
     }
     std::uint32_t* const buffer = block.as<std::uint32_t>();
-    bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 0);
-    bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 8);
-    bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 16);
-    bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 24);
+    if constexpr (CountsInBlocks<Hooks>) {
+        bucket_detail::bucketsortInBlocks(hooks, a, buffer, n);
+    } else {
+        bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 0);
+        bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 8);
+        bucket_detail::distributeByByte<false>(hooks, a, buffer, n, 16);
+        bucket_detail::distributeByByte<true>(hooks, buffer, a, n, 24);
+    }
 }
 
 /// Combsort over the animated hooks: counts, draws and paces.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "algorithms/comb_bucket_sorts.h"
+#include "engine/run_control.h"
 #include "engine/scratch.h"
 #include "sort_test_support.h"
 
@@ -128,6 +131,79 @@ TEST(Bucketsort, DrawsOnlyThePassesIntoTheArrayFromTheirLastPositionDown)
     // Byte 1 of 256 puts it last in the second pass.
     testing::expectSequence(kBucket, kBucketRecorded, {256, 1, 2},
                             "W(1) E W(0) E W(2) E W(2) E W(1) E W(0) E");
+}
+
+/// Bucketsort's passes for the counting policies in one scatter form, over
+/// `values` placed `offset` elements into a block (the buffered scatter
+/// depends on the alignment); returns the published exchange count.
+std::uint64_t bucketsortInForm(Values& values, bucket_detail::Scatter form, std::uint32_t offset)
+{
+    const auto n = static_cast<std::uint32_t>(values.size());
+    Values block(n + offset);
+    std::copy(values.begin(), values.end(), block.begin() + offset);
+    Values scratch(n + 1);
+    RunState run;
+    BenchmarkHooks hooks(run);
+    bucket_detail::bucketsortInBlocks(hooks, block.data() + offset, scratch.data() + offset % 2, n, &form);
+    hooks.finish();
+    std::copy(block.begin() + offset, block.end(), values.begin());
+    return readCounter(run.exchanges);
+}
+
+TEST(Bucketsort, BothScatterFormsGiveTheAnimatedPassesArrayAndCounts)
+{
+    std::mt19937 random(5);
+    std::vector<Values> inputs{{}, {7}, testing::descending(1000), Values(5000, 42)};
+    for (const std::uint32_t n : {255u, 256u, 257u, 4095u, 70'001u}) {
+        Values v(n);
+        for (auto& x : v) {
+            x = static_cast<std::uint32_t>(random());
+        }
+        inputs.push_back(v);
+        // Few distinct values: most buckets empty, a few very full ones.
+        for (auto& x : v) {
+            x = (x % 3) << 24 | (x % 5) << 8;
+        }
+        inputs.push_back(v);
+    }
+    for (const Values& input : inputs) {
+        Values expected = input;
+        const testing::Outcome animated = testing::runVariant(algorithmEntry(kBucket).animatedVariant, expected);
+        ASSERT_EQ(animated.counts, (Counts{0, 4 * input.size()}));
+        for (const auto form : {bucket_detail::Scatter::Direct, bucket_detail::Scatter::Buffered}) {
+            for (const std::uint32_t offset : {0u, 1u, 13u}) {
+                Values values = input;
+                EXPECT_EQ(bucketsortInForm(values, form, offset), 4 * input.size());
+                ASSERT_EQ(values, expected) << "n " << input.size() << " form " << int(form) << " offset " << offset;
+            }
+        }
+    }
+}
+
+TEST(Bucketsort, BufferedScatterOnlyWhereTheBucketStreamsCollide)
+{
+    using bucket_detail::chooseScatter;
+    using bucket_detail::Scatter;
+    // Within the last level cache, and sizes whose streams spread.
+    for (const std::uint32_t n : {1u << 20, 1u << 22, 16'000'000u, 3u << 22, (1u << 24) - (1u << 14),
+                                  134'000'000u, 1'000'000'000u}) {
+        EXPECT_EQ(chooseScatter(n), Scatter::Direct) << n;
+    }
+    for (const std::uint32_t n : {1u << 23, 1u << 24, (1u << 24) - 4096, 1u << 28, 1u << 30}) {
+        EXPECT_EQ(chooseScatter(n), Scatter::Buffered) << n;
+    }
+}
+
+TEST(Bucketsort, CancelDuringTheHistogramSweepLeavesTheArray)
+{
+    Values values = testing::descending(200'000);
+    const Values before = values;
+    RunState run;
+    run.cancel.request();
+    EXPECT_THROW(bucketsortBenchmark(run, values.data(), 200'000), RunAborted);
+    EXPECT_EQ(values, before);
+    EXPECT_EQ(readCounter(run.exchanges), 0u);
+    EXPECT_EQ(run.scratch, nullptr);
 }
 
 /// The two algorithms that take scratch, this file's and the quicksorts' one,

@@ -1,0 +1,234 @@
+// Bucketsort's cost per element as n grows, beside the memory floor of the
+// same work: one read sweep plus four streaming-copy passes between the
+// array and a second block, which is what any four-pass distribution must at
+// least move. Sizes 2^20 to 2^28 and the two sizes between powers of two the
+// collapse was seen against (1.6 * 10^7 and 1.34 * 10^8); `--big` adds 2^30
+// and 10^9 (8 GiB of data and scratch at once). Bucketsort runs as the
+// benchmark page runs it: the benchmark variant on fresh random data, its
+// scratch request (a fresh block, touched by several threads) in the time;
+// the floor runs on blocks whose pages are already there.
+// BM_BucketsortReusedScratch takes its scratch from the C library's heap
+// instead, as the program did before its blocks came fresh: the same run
+// without most of its first touches. One thread sorts;
+// pin it for steadier figures:
+//   taskset -c 2 build/bench/bench_bucketsort --benchmark_counters_tabular=true
+// (the scratch touching then runs on that one core too; leave the pinning
+// out to see the program's own figure).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "algorithms/catalogue.h"
+#include "engine/data_generation.h"
+#include "engine/run_state.h"
+#include "engine/scratch.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kBucketsort = kAlgorithmCount - 1;
+
+/// ns per element of Bucketsort by size, for the ratio counters.
+std::map<std::uint32_t, double>& bucketsortFigures()
+{
+    static std::map<std::uint32_t, double> figures;
+    return figures;
+}
+
+/// A block of n elements from the program's allocator, its pages touched.
+class Block {
+public:
+    explicit Block(std::uint32_t n)
+        : m_data(static_cast<std::uint32_t*>(allocateBlock(std::uint64_t{n} * sizeof(std::uint32_t))))
+    {
+        if (m_data != nullptr) {
+            std::memset(m_data, 0, std::uint64_t{n} * sizeof(std::uint32_t));
+        }
+    }
+    ~Block()
+    {
+        releaseBlock(m_data);
+        waitForReleases();
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    [[nodiscard]] std::uint32_t* data() const { return m_data; }
+
+private:
+    std::uint32_t* m_data;
+};
+
+void BM_Bucketsort(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Block data(n);
+    if (data.data() == nullptr) {
+        state.SkipWithError("no data block to be had");
+        return;
+    }
+    RunState run;
+    run.data = data.data();
+    run.elementCount = n;
+    run.presorting = Presorting::Unsorted;
+    run.rangeLow = 0;
+    run.rangeHigh = 4294967294u;
+    const SortVariant variant = algorithmEntry(kBucketsort).benchmarkVariant;
+    // range(1): the scratch from the C library's heap, which hands the
+    // last run's block out again with its pages already there.
+    std::optional<ScopedAllocator> heap;
+    if (state.range(1) != 0) {
+        heap.emplace([](std::uint64_t bytes) { return std::malloc(bytes); });
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.seed = static_cast<std::uint32_t>(state.iterations() + 1);
+        resetRunStart(run);
+        generateData(run);
+        waitForReleases();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        variant(run, run.data, n);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+        if (run.error != RunError::None || readCounter(run.exchanges) != 4 * std::uint64_t{n} ||
+            !std::is_sorted(run.data, run.data + n)) {
+            state.SkipWithError("not sorted, or other counts");
+            return;
+        }
+    }
+    const double ns = seconds * 1e9 / static_cast<double>(state.iterations()) / n;
+    state.counters["ns_per_elem"] = ns;
+    if (heap) {
+        return;
+    }
+    bucketsortFigures()[n] = ns;
+    if (bucketsortFigures().count(1u << 20) != 0) {
+        state.counters["x_2^20"] = ns / bucketsortFigures()[1u << 20];
+    }
+}
+
+/// Copies source[0, n) to destination with streaming stores where the
+/// alignment allows.
+void streamingCopy(const std::uint32_t* source, std::uint32_t* destination, std::uint32_t n)
+{
+#if defined(__SSE2__)
+    std::uint32_t k = 0;
+    for (; k < n && reinterpret_cast<std::uintptr_t>(destination + k) % 16 != 0; ++k) {
+        destination[k] = source[k];
+    }
+    for (; k + 4 <= n; k += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
+    }
+    for (; k < n; ++k) {
+        destination[k] = source[k];
+    }
+    _mm_sfence();
+#else
+    std::memcpy(destination, source, std::uint64_t{n} * sizeof(std::uint32_t));
+#endif
+}
+
+/// The floor: a read sweep of the array, then four streaming copies of it
+/// between the array and a second block, on one thread, both blocks' pages there.
+void BM_MemoryFloor(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Block data(n);
+    const Block other(n);
+    if (data.data() == nullptr || other.data() == nullptr) {
+        state.SkipWithError("no blocks to be had");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::uint32_t sum = 0;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            sum += data.data()[k];
+        }
+        benchmark::DoNotOptimize(sum);
+        streamingCopy(data.data(), other.data(), n);
+        streamingCopy(other.data(), data.data(), n);
+        streamingCopy(data.data(), other.data(), n);
+        streamingCopy(other.data(), data.data(), n);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+    }
+    const double ns = seconds * 1e9 / static_cast<double>(state.iterations()) / n;
+    state.counters["ns_per_elem"] = ns;
+    if (bucketsortFigures().count(n) != 0) {
+        state.counters["bucketsort_x_floor"] = bucketsortFigures()[n] / ns;
+    }
+}
+
+void registerSize(std::uint32_t n)
+{
+    benchmark::RegisterBenchmark("BM_BucketsortReusedScratch", BM_Bucketsort)
+        ->Args({n, 1})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(n >= (1u << 28) ? 0.1 : 0.5);
+    benchmark::RegisterBenchmark("BM_Bucketsort", BM_Bucketsort)
+        ->Args({n, 0})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(n >= (1u << 28) ? 0.1 : 0.5);
+    benchmark::RegisterBenchmark("BM_MemoryFloor", BM_MemoryFloor)
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(n >= (1u << 28) ? 0.1 : 0.5);
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv)
+{
+    // --big is ours; everything else goes to Google Benchmark.
+    bool big = false;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--big") == 0) {
+            big = true;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    for (std::uint32_t n = 1u << 20; n <= 1u << 28; n *= 2) {
+        velmora::registerSize(n);
+        if (n == 1u << 23) {
+            velmora::registerSize(16'000'000);
+        }
+        if (n == 1u << 27) {
+            velmora::registerSize(134'000'000);
+        }
+    }
+    if (big) {
+        velmora::registerSize(1'000'000'000);
+        velmora::registerSize(1u << 30);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
