@@ -462,7 +462,7 @@ void BenchmarkPage::pageMessage(PageMessage message, std::uint32_t wParam)
         note += algorithmEntry(stop.algorithm).name;
         note += " (n \u2265 " + formatUnsigned(stop.firstSkipped) + ")";
     }
-    platform::callOnUi(this, m_run.cancel, [&] { m_statusParts[2]->setText(qString(note)); });
+    platform::callOnUi(this, m_run.cancel, [&] { showStatusNote(qString(note)); });
 }
 
 // BenchmarkRunHost: the worker calls these from its thread; each runs on the

@@ -176,6 +176,7 @@ void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
         switch (message) {
         case PageMessage::Counters: refreshCounters(); break;
         case PageMessage::AlgorithmBegin:
+            m_statusBar->clearMessage();
             m_statusParts[1]->setText(qText(TXT_CREATING_ELEMENTS));
             m_statusParts[2]->clear();
             m_statusParts[0]->setText(wParam < kAlgorithmCount ? qString(algorithmEntry(wParam).name) : QString());
@@ -183,6 +184,11 @@ void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
         case PageMessage::RunEnd: clearStatus(); break;
         }
     });
+}
+
+void PageRunHost::showStatusNote(const QString& note)
+{
+    m_statusBar->showMessage(note);
 }
 
 void PageRunHost::setStartButtonText(const std::string& text)

@@ -67,6 +67,9 @@ protected:
     void refreshCounters();
     /// Empties every status part.
     void clearStatus();
+    /// A note across the whole status bar, over the parts, until the next
+    /// algorithm of a run begins.
+    void showStatusNote(const QString& note);
 
     RunState& m_run;
     QPushButton* m_start = nullptr;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -230,8 +231,8 @@ private slots:
         // What a series stopped stands in the status bar once it has ended.
         run.seriesStops = {{5, 262144}};
         page.pageMessage(PageMessage::RunEnd, 0);
-        QCOMPARE(page.findChild<QLabel*>(QStringLiteral("STATUSPART2"))->text(),
-                 QStringLiteral("Stopped by the 60 s limit: Insertionsort (n \u2265 262144)"));
+        auto* status = page.findChild<QStatusBar*>(QStringLiteral("STATUSBAR2104"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("Stopped by the 60 s limit: Insertionsort (n \u2265 262144)"));
 
         // The Chart command brings the open window back rather than a second one.
         lastAction("COLUMNS")->trigger();
