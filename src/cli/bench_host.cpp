@@ -264,24 +264,25 @@ void BenchHost::refreshStatusLine(bool counters)
         m_status[1] = text(TXT_STATUS_COMPARISONS) + formatCounter(readCounter(m_run.comparisons));
         m_status[2] = text(TXT_STATUS_EXCHANGES) + formatCounter(readCounter(m_run.exchanges));
     }
-    std::string line;
+    // The carriage return first and the text appended to it: inserting it in
+    // front made GCC 12 see an overlapping copy that cannot happen.
+    std::string line = "\r";
     if (m_options.series()) {
-        line = progressLineLocked();
+        line += progressLineLocked();
     } else {
-        line = m_status[0];
+        line += m_status[0];
         for (std::size_t part = 1; part < m_status.size(); ++part) {
             if (!m_status[part].empty()) {
                 line += "  " + m_status[part];
             }
         }
     }
-    const std::size_t width = line.size();
+    const std::size_t width = line.size() - 1;
     if (m_statusStyle == StatusStyle::Terminal) {
         line += "\x1b[K";
     } else if (width < m_statusWidth) {
         line.append(m_statusWidth - width, ' ');
     }
-    line.insert(0, "\r");
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     m_statusShown = true;
@@ -297,10 +298,13 @@ std::string BenchHost::progressLineLocked() const
     const double left = std::max(0.0, m_progress.remainingMs - inRun) / 1000;
     const std::size_t total = std::max<std::size_t>(m_progress.total, 1);
     const std::size_t filled = kProgressBarWidth * m_progress.done / total;
-    std::string line = "[" + std::string(filled, '#') + std::string(kProgressBarWidth - filled, '.') + "] " +
-                       std::to_string(m_progress.done) + "/" + std::to_string(m_progress.total) + "  " +
-                       algorithmEntry(m_planned.algorithm).name + " n=" + formatUnsigned(m_planned.elements) +
-                       "  " + clockText(elapsed) + " elapsed, ETA " + clockText(left);
+    // Begun as a string of its own: a one-letter literal put before a
+    // std::string made GCC 12 see an overlapping copy that cannot happen.
+    std::string line = "[";
+    line += std::string(filled, '#') + std::string(kProgressBarWidth - filled, '.') + "] " +
+            std::to_string(m_progress.done) + "/" + std::to_string(m_progress.total) + "  " +
+            algorithmEntry(m_planned.algorithm).name + " n=" + formatUnsigned(m_planned.elements) + "  " +
+            clockText(elapsed) + " elapsed, ETA " + clockText(left);
     return line;
 }
 
@@ -355,7 +359,9 @@ void BenchHost::clearStatusLineLocked()
         if (m_statusStyle == StatusStyle::Terminal) {
             std::fputs("\r\x1b[K", stderr);
         } else {
-            std::fputs(("\r" + std::string(m_statusWidth, ' ') + "\r").c_str(), stderr);
+            std::string blank(1, '\r');
+            blank.append(m_statusWidth, ' ').push_back('\r');
+            std::fputs(blank.c_str(), stderr);
         }
         std::fflush(stderr);
         m_statusShown = false;

@@ -360,7 +360,10 @@ int main(int argc, char** argv)
     } else if (options.format == OutputFormat::Markdown ||
                (options.series() && !options.outputPath && isatty(STDOUT_FILENO) == 1)) {
         // Rows on a terminal are followed by the summary a reader came for.
-        document = (printsRows(options) ? "\n" : "") + markdownReport(options, outcome);
+        if (printsRows(options)) {
+            document += '\n';
+        }
+        document += markdownReport(options, outcome);
     }
     if ((!document.empty() && !output.write(document)) || !output.commit()) {
         return outputFailure(output);

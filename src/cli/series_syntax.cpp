@@ -64,6 +64,16 @@ std::optional<SizeTerm> sizeTerm(std::string_view text)
     return SizeTerm{*value, false, 0};
 }
 
+/// `written` in single quotes, to open a message with what was written.
+/// Appended piece by piece: a one-letter literal put before a std::string
+/// made GCC 12 see an overlapping copy that cannot happen.
+std::string quoted(std::string_view written)
+{
+    std::string text(1, '\'');
+    text.append(written).push_back('\'');
+    return text;
+}
+
 template <class Item>
 bool forEachItem(std::string_view text, std::string& error, Item item)
 {
@@ -101,7 +111,7 @@ SeriesResult parseSizeSeries(std::string_view text, std::uint32_t maxElements)
         if (dots == std::string_view::npos) {
             const auto term = sizeTerm(item);
             if (!term) {
-                result.error = "'" + std::string(item) + "' is not a size (1000, 2^20, 1e6)";
+                result.error = quoted(item) + " is not a size (1000, 2^20, 1e6)";
                 return false;
             }
             if (!inRange(*term, item)) {
@@ -116,7 +126,7 @@ SeriesResult parseSizeSeries(std::string_view text, std::uint32_t maxElements)
         if (const auto slash = to.find('/'); slash != std::string_view::npos) {
             const auto count = wholeNumber(to.substr(slash + 1));
             if (!count || *count == 0 || *count > 100) {
-                result.error = "'" + std::string(item) + "' needs 1 to 100 sizes per decade after '/'";
+                result.error = quoted(item) + " needs 1 to 100 sizes per decade after '/'";
                 return false;
             }
             perDecade = static_cast<unsigned>(*count);
@@ -125,7 +135,7 @@ SeriesResult parseSizeSeries(std::string_view text, std::uint32_t maxElements)
         const auto low = sizeTerm(item.substr(0, dots));
         const auto high = sizeTerm(to);
         if (!low || !high) {
-            result.error = "'" + std::string(item) + "' is not a range (2^10..2^24, 1e3..1e7, 1e3..1e7/3)";
+            result.error = quoted(item) + " is not a range (2^10..2^24, 1e3..1e7, 1e3..1e7/3)";
             return false;
         }
         if (!inRange(*low, item.substr(0, dots)) || !inRange(*high, to)) {
@@ -157,7 +167,7 @@ SeriesResult parseSeedSeries(std::string_view text)
     const auto seed = [&](std::string_view written) -> std::optional<std::uint32_t> {
         const auto value = wholeNumber(written);
         if (!value || *value == 0 || *value > 4294967295u) {
-            result.error = "'" + std::string(written) + "' is not a seed (1 to 4294967295)";
+            result.error = quoted(written) + " is not a seed (1 to 4294967295)";
             return std::nullopt;
         }
         return static_cast<std::uint32_t>(*value);

@@ -682,7 +682,7 @@ std::string manualText()
         }
     }
     for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) {
-        text.replace(at, 2, "-");
+        text.erase(at, 1);  // the backslash only: replacing the pair made GCC 12 warn of an overlap
     }
     return text;
 }

@@ -34,7 +34,8 @@ public:
     void drawElement(std::uint32_t position, bool highlighted) override
     {
         std::lock_guard lock(m_mutex);
-        m_calls.push_back((highlighted ? "h" : "n") + std::to_string(position));
+        m_calls.push_back(highlighted ? "h" : "n");
+        m_calls.back() += std::to_string(position);
     }
     std::vector<std::string> calls() const
     {
