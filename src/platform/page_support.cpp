@@ -165,8 +165,10 @@ void PageRunHost::refreshCounters()
 
 void PageRunHost::clearStatus()
 {
+    m_statusBar->clearMessage();
     for (QLabel* part : m_statusParts) {
         part->clear();
+        part->show();
     }
 }
 
@@ -176,7 +178,7 @@ void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
         switch (message) {
         case PageMessage::Counters: refreshCounters(); break;
         case PageMessage::AlgorithmBegin:
-            m_statusBar->clearMessage();
+            clearStatus();
             m_statusParts[1]->setText(qText(TXT_CREATING_ELEMENTS));
             m_statusParts[2]->clear();
             m_statusParts[0]->setText(wParam < kAlgorithmCount ? qString(algorithmEntry(wParam).name) : QString());
@@ -188,6 +190,10 @@ void PageRunHost::pageMessage(PageMessage message, std::uint32_t wParam)
 
 void PageRunHost::showStatusNote(const QString& note)
 {
+    // The parts lie over the bar (placed by hand), so they make way.
+    for (QLabel* part : m_statusParts) {
+        part->hide();
+    }
     m_statusBar->showMessage(note);
 }
 

@@ -65,10 +65,10 @@ protected:
     void attachRunControls(const PageTemplate& layout, std::string_view startName);
     /// Status parts 1 and 2: the comparisons and exchanges counted so far.
     void refreshCounters();
-    /// Empties every status part.
+    /// Empties every status part (and ends a note).
     void clearStatus();
-    /// A note across the whole status bar, over the parts, until the next
-    /// algorithm of a run begins.
+    /// A note across the whole status bar in place of the parts, until the
+    /// status is cleared: at the next algorithm or run end.
     void showStatusNote(const QString& note);
 
     RunState& m_run;

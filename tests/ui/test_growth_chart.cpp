@@ -233,6 +233,10 @@ private slots:
         page.pageMessage(PageMessage::RunEnd, 0);
         auto* status = page.findChild<QStatusBar*>(QStringLiteral("STATUSBAR2104"));
         QCOMPARE(status->currentMessage(), QStringLiteral("Stopped by the 60 s limit: Insertionsort (n \u2265 262144)"));
+        QVERIFY(!page.findChild<QLabel*>(QStringLiteral("STATUSPART1"))->isVisible());
+        page.pageMessage(PageMessage::AlgorithmBegin, 0);
+        QVERIFY(status->currentMessage().isEmpty());
+        QVERIFY(page.findChild<QLabel*>(QStringLiteral("STATUSPART1"))->isVisible());
 
         // The Chart command brings the open window back rather than a second one.
         lastAction("COLUMNS")->trigger();
