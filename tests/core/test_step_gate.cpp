@@ -144,7 +144,7 @@ TEST(StepGate, PauseEndsAPacingSleepAtOnceAndCancelStillWins)
     EXPECT_FALSE(run.cancel.sleepFor(60'000));
 }
 
-TEST(StepGate, EachRunStartsAndEndsOpen)
+TEST(StepGate, EachRunStartsAndEndsOpenAndTheSoundStaysAsItWas)
 {
     RunState run;
     run.gate.pause();
@@ -153,6 +153,20 @@ TEST(StepGate, EachRunStartsAndEndsOpen)
     run.gate.pause();
     resetRunEnd(run);
     EXPECT_FALSE(run.gate.closed());
+
+    // The pause and the sound share the byte the hooks test.
+    struct : ToneSink {
+        void playTone(std::uint32_t, std::uint32_t) override {}
+    } tones;
+    setRunSound(run, &tones);
+    run.gate.pause();
+    EXPECT_EQ(run.hookExtras.load(), kHookPaused | kHookSound);
+    resetRunStart(run);
+    EXPECT_EQ(run.hookExtras.load(), kHookSound);
+    run.gate.pause();
+    setRunSound(run, nullptr);
+    EXPECT_EQ(run.hookExtras.load(), kHookPaused);
+    EXPECT_TRUE(run.gate.closed());
 }
 
 using testing::callEveryAnimationHook;
