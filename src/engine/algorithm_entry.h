@@ -27,11 +27,4 @@ struct AlgorithmEntry {
     study::CountGrowth growth;
 };
 
-/// An entry that names and provides all of its variants.
-constexpr bool isComplete(const AlgorithmEntry& entry) noexcept
-{
-    return entry.name != nullptr && entry.animatedVariant != nullptr && entry.benchmarkVariant != nullptr &&
-           entry.plainVariant != nullptr;
-}
-
 }  // namespace velmora
