@@ -1,16 +1,25 @@
 // What counting costs: every algorithm of the catalogue, its benchmark
-// variant beside its plain variant (the same loops over a policy that counts
-// nothing), on the same random data in one run. Each iteration sorts a fresh
-// copy with each variant, alternating which goes first, times each sort alone
-// with a steady clock and checks the result against a std::sort of the input.
-// The counters give the best time of each and the ratio instrumented / plain:
-//   build/bench/bench_algorithms --benchmark_counters_tabular=true
+// variant (vb) beside its plain variant (vp: the same loops over a policy that
+// counts nothing) and beside a plain version written straight from its steps
+// (op, plain_sorts.cpp), on the same random data in one run. Quadratic
+// algorithms run on 2x10^4 and 10^5 elements, the others on 10^6 and 10^7.
+// Each iteration sorts a fresh copy with each of the three, in a rotating
+// order, times each sort alone with a steady clock (scratch requests
+// included, released blocks returned to the system outside the time) and
+// checks the result against a std::sort of the input. The counters give the
+// best time of each and the ratios vb/vp and vb/op:
+//   taskset -c 3 build/bench/bench_algorithms --benchmark_counters_tabular=true
+// bench/link_order_check runs it in two builds whose algorithms are linked
+// in opposite orders.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,45 +28,62 @@
 #include "algorithms/catalogue.h"
 #include "engine/data_generation.h"
 #include "engine/run_state.h"
+#include "engine/scratch.h"
+#include "plain_sorts.h"
 
 namespace velmora {
 namespace {
 
-/// Catalogue indexes 0 to 6 take quadratic time: fewer elements, fewer rounds.
-constexpr std::size_t kFirstFastAlgorithm = 7;
-constexpr std::uint32_t kQuadraticElements = 20'000;
-constexpr std::uint32_t kFastElements = 1'000'000;
-constexpr int kQuadraticRounds = 3;
-constexpr int kFastRounds = 7;
+/// Catalogue indexes 0 to 5 take quadratic time (Shellsort, 6, about n^1.3):
+/// smaller sizes for them.
+constexpr std::size_t kFirstFastAlgorithm = 6;
+constexpr std::array<std::uint32_t, 2> kQuadraticElements{20'000, 100'000};
+constexpr std::array<std::uint32_t, 2> kFastElements{1'000'000, 10'000'000};
+/// Rounds of the three sorts per case: the best of each counts.
+constexpr int kSmallRounds = 5;
+constexpr int kLargeRounds = 3;
 /// Random data as the benchmark page makes them, from a fixed seed so that
 /// every run measures the same array.
 constexpr std::uint32_t kSeed = 20061;
 constexpr std::uint32_t kRangeHigh = 4'294'967'294u;
 
-/// Sorts `work` (a copy of `input`) with `variant` in a fresh run; returns the
-/// seconds the sort took, or a negative value when the result is wrong.
-double timedSort(SortVariant variant, const std::vector<std::uint32_t>& input, const std::vector<std::uint32_t>& sorted,
-                 std::vector<std::uint32_t>& work)
+/// One sort of a fresh copy of `input` into `work`: false when the result is wrong.
+using TimedSort = std::function<bool(std::vector<std::uint32_t>& work)>;
+
+/// Sorts `work` (a copy of `input`) with `sort`; returns the seconds it
+/// took, or a negative value when the result is wrong.
+double timedSort(const TimedSort& sort, const std::vector<std::uint32_t>& input,
+                 const std::vector<std::uint32_t>& sorted, std::vector<std::uint32_t>& work)
 {
     work = input;
-    auto run = std::make_unique<RunState>();
-    resetRunStart(*run);
-    run->data = work.data();
-    run->elementCount = static_cast<std::uint32_t>(work.size());
+    // The blocks of the last sort are back with the system before this one starts.
+    waitForReleases();
     const auto start = std::chrono::steady_clock::now();
-    variant(*run, work.data(), run->elementCount);
+    const bool ok = sort(work);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(work.data());
-    if (run->error != RunError::None || work != sorted) {
+    if (!ok || work != sorted) {
         return -1;
     }
     return elapsed.count();
 }
 
-void instrumentedAgainstPlain(benchmark::State& state, std::size_t index)
+/// A catalogue variant in a fresh run.
+TimedSort catalogueSort(SortVariant variant)
+{
+    return [variant](std::vector<std::uint32_t>& work) {
+        auto run = std::make_unique<RunState>();
+        resetRunStart(*run);
+        run->data = work.data();
+        run->elementCount = static_cast<std::uint32_t>(work.size());
+        variant(*run, work.data(), run->elementCount);
+        return run->error == RunError::None;
+    };
+}
+
+void threeVersions(benchmark::State& state, std::size_t index, std::uint32_t n)
 {
     const AlgorithmEntry& entry = algorithmEntry(index);
-    const std::uint32_t n = index < kFirstFastAlgorithm ? kQuadraticElements : kFastElements;
     std::vector<std::uint32_t> input(n);
     RandomGenerator random;
     fillRandom(random, kSeed, input.data(), n, 0, kRangeHigh, false);
@@ -65,47 +91,56 @@ void instrumentedAgainstPlain(benchmark::State& state, std::size_t index)
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint32_t> work(n);
 
-    double bestInstrumented = std::numeric_limits<double>::infinity();
-    double bestPlain = std::numeric_limits<double>::infinity();
-    bool instrumentedFirst = true;
+    const plain::PlainSort op = plain::kPlainSorts[index];
+    const std::array<TimedSort, 3> sorts{
+        catalogueSort(entry.benchmarkVariant),
+        catalogueSort(entry.plainVariant),
+        [op](std::vector<std::uint32_t>& w) { return op(w.data(), static_cast<std::uint32_t>(w.size())); },
+    };
+    std::array<double, 3> best{};
+    best.fill(std::numeric_limits<double>::infinity());
+    std::size_t first = 0;
     for (auto _ : state) {
-        double instrumented = 0;
-        double plain = 0;
-        if (instrumentedFirst) {
-            instrumented = timedSort(entry.benchmarkVariant, input, sorted, work);
-            plain = timedSort(entry.plainVariant, input, sorted, work);
-        } else {
-            plain = timedSort(entry.plainVariant, input, sorted, work);
-            instrumented = timedSort(entry.benchmarkVariant, input, sorted, work);
+        double total = 0;
+        for (std::size_t k = 0; k < sorts.size(); ++k) {
+            const std::size_t which = (first + k) % sorts.size();
+            const double seconds = timedSort(sorts[which], input, sorted, work);
+            if (seconds < 0) {
+                state.SkipWithError("a version left the data unsorted or failed");
+                return;
+            }
+            best[which] = std::min(best[which], seconds);
+            total += seconds;
         }
-        instrumentedFirst = !instrumentedFirst;
-        if (instrumented < 0 || plain < 0) {
-            state.SkipWithError("a variant left the data unsorted or failed");
-            return;
-        }
-        state.SetIterationTime(instrumented + plain);
-        bestInstrumented = std::min(bestInstrumented, instrumented);
-        bestPlain = std::min(bestPlain, plain);
+        first = (first + 1) % sorts.size();
+        state.SetIterationTime(total);
     }
     state.counters["n"] = n;
-    state.counters["instrumented_ms"] = bestInstrumented * 1e3;
-    state.counters["plain_ms"] = bestPlain * 1e3;
-    state.counters["ratio"] = bestInstrumented / bestPlain;
+    state.counters["vb_ms"] = best[0] * 1e3;
+    state.counters["vp_ms"] = best[1] * 1e3;
+    state.counters["op_ms"] = best[2] * 1e3;
+    state.counters["vb/vp"] = best[0] / best[1];
+    state.counters["vb/op"] = best[0] / best[2];
 }
 
-/// One benchmark per catalogue entry, named by index and name.
+/// Two benchmarks per catalogue entry, named by index, name and size.
 bool registerAll()
 {
     for (std::size_t index = 0; index < kAlgorithmCount; ++index) {
         const AlgorithmEntry& entry = algorithmEntry(index);
-        std::string name = (index < 10 ? "0" : "") + std::to_string(index) + "_";
-        for (const char* c = entry.name; *c != '\0'; ++c) {
-            name += *c == ' ' ? '_' : *c;
+        const auto& sizes = index < kFirstFastAlgorithm ? kQuadraticElements : kFastElements;
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            // Built in a buffer: g++ 12 warns (-Wrestrict, wrongly) about the
+            // std::string concatenation this would be at -O3.
+            std::array<char, 96> buffer{};
+            std::snprintf(buffer.data(), buffer.size(), "%02zu_%s/%u", index, entry.name, sizes[s]);
+            std::string name = buffer.data();
+            std::replace(name.begin(), name.end(), ' ', '_');
+            benchmark::RegisterBenchmark(name.c_str(), threeVersions, index, sizes[s])
+                ->Iterations(s == 0 ? kSmallRounds : kLargeRounds)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(name.c_str(), instrumentedAgainstPlain, index)
-            ->Iterations(index < kFirstFastAlgorithm ? kQuadraticRounds : kFastRounds)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }

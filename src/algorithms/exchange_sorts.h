@@ -4,6 +4,8 @@
 // every test is a strict greater-than on unsigned values, so equal elements
 // never swap. n may be up to 2^30: no position below exceeds n.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "algorithms/sort_steps.h"
@@ -48,6 +50,124 @@ void extendedBubblesort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
     });
 }
 
+namespace exchange_detail {
+
+/// Shakersort's backward pass: compares each pair (j - 1, j) from j = hi
+/// down to lo >= 1, shown as (j, j - 1), and swaps it when out of order.
+/// Returns whether it swapped.
+template <HookPolicy Hooks>
+inline bool backwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    bool swapped = false;
+    for (std::uint32_t j = hi; j >= lo; --j) {
+        steps::compare(hooks, j, j - 1);
+        if (a[j - 1] > a[j]) {
+            steps::swapElements(hooks, a, j, j - 1);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+/// backwardPass for a policy that draws nothing, in counted pieces
+/// (steps::comparePieces). Without branches: on random data the swap is a
+/// coin toss that a branch would mispredict every other step. The smaller of
+/// a pair is the next pair's upper element and stays in a register; the
+/// element where a piece ends is stored after it.
+template <CountsInBlocks Hooks>
+inline bool backwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    const auto piece = [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
+        std::uint32_t* const top = a + hi - done;
+        std::uint32_t swaps = 0;
+        std::uint32_t high = *top;
+        for (std::uint32_t* p = top; p > top - length; --p) {
+            const std::uint32_t low = p[-1];
+            swaps += low > high ? 1 : 0;
+            p[0] = std::max(low, high);
+            high = std::min(low, high);
+        }
+        top[-std::ptrdiff_t{length}] = high;
+        return swaps;
+    };
+    return steps::comparePieces(hooks, hi + 1 - lo, piece) != 0;
+}
+
+/// Shakersort's forward pass: compares each pair (i, i + 1) from i = lo up
+/// to hi and swaps it when out of order. Returns whether it swapped.
+template <HookPolicy Hooks>
+inline bool forwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    bool swapped = false;
+    for (std::uint32_t i = lo; i <= hi; ++i) {
+        steps::compare(hooks, i, i + 1);
+        if (a[i] > a[i + 1]) {
+            steps::swapElements(hooks, a, i, i + 1);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+/// forwardPass for a policy that draws nothing, in counted pieces, without
+/// branches, the larger element carried (see backwardPass).
+template <CountsInBlocks Hooks>
+inline bool forwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
+{
+    const auto piece = [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
+        std::uint32_t* const bottom = a + lo + done;
+        std::uint32_t swaps = 0;
+        std::uint32_t low = *bottom;
+        for (std::uint32_t* p = bottom; p < bottom + length; ++p) {
+            const std::uint32_t high = p[1];
+            swaps += low > high ? 1 : 0;
+            p[0] = std::min(low, high);
+            low = std::max(low, high);
+        }
+        bottom[length] = low;
+        return swaps;
+    };
+    return steps::comparePieces(hooks, hi + 1 - lo, piece) != 0;
+}
+
+/// Ripplesort's pass i: compares a[i] with each a[j], j in (i, n), shown as
+/// (j, i), and swaps the two when a[i] is larger.
+template <HookPolicy Hooks>
+inline void ripplePass(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint32_t n)
+{
+    for (std::uint32_t j = i + 1; j < n; ++j) {
+        steps::compare(hooks, j, i);
+        if (a[i] > a[j]) {
+            steps::swapElements(hooks, a, i, j);
+        }
+    }
+}
+
+/// ripplePass for a policy that draws nothing, in counted pieces. a[i] is
+/// read from memory at every step, as a plain loop reads it: held in a
+/// register, the loop ran slower here.
+template <CountsInBlocks Hooks>
+inline void ripplePass(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint32_t n)
+{
+    std::uint32_t* const first = a + i;
+    steps::comparePieces(hooks, n - i - 1, [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
+        std::uint32_t swaps = 0;
+        std::uint32_t* const from = first + 1 + done;
+        for (std::uint32_t* p = from; p < from + length; ++p) {
+            const std::uint32_t top = *first;
+            const std::uint32_t value = *p;
+            if (top > value) {
+                *first = value;
+                *p = top;
+                ++swaps;
+            }
+        }
+        return swaps;
+    });
+}
+
+}  // namespace exchange_detail
+
 /// Cycles of a forward and a backward pass with both ends closing in; ends
 /// after the first pass of either direction without a swap. One pass pause
 /// per cycle.
@@ -63,27 +183,11 @@ void shakersort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
             const std::uint32_t hi = n - 1 - k;
             const std::uint32_t lo = k;
             hooks.pacePass();
-            bool swapped = false;
-            for (std::uint32_t i = k - 1; i <= hi; ++i) {
-                steps::compare(hooks, i, i + 1);
-                if (a[i] > a[i + 1]) {
-                    steps::swapElements(hooks, a, i, i + 1);
-                    swapped = true;
-                }
-            }
-            if (!swapped) {
+            if (!exchange_detail::forwardPass(hooks, a, k - 1, hi)) {
                 return;
             }
-            swapped = false;
             // lo >= 1, so j - 1 never wraps.
-            for (std::uint32_t j = hi; j >= lo; --j) {
-                steps::compare(hooks, j, j - 1);
-                if (a[j - 1] > a[j]) {
-                    steps::swapElements(hooks, a, j, j - 1);
-                    swapped = true;
-                }
-            }
-            if (!swapped) {
+            if (!exchange_detail::backwardPass(hooks, a, lo, hi)) {
                 return;
             }
         }
@@ -98,12 +202,7 @@ void ripplesort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
     withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
         for (std::uint32_t i = 0; i + 1 < n; ++i) {
             hooks.pacePass();
-            for (std::uint32_t j = i + 1; j < n; ++j) {
-                steps::compare(hooks, j, i);
-                if (a[i] > a[j]) {
-                    steps::swapElements(hooks, a, i, j);
-                }
-            }
+            exchange_detail::ripplePass(hooks, a, i, n);
         }
     });
 }

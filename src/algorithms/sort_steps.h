@@ -102,6 +102,25 @@ inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_
     });
 }
 
+/// For a policy that draws nothing: a loop of `count` steps, one comparison
+/// each, run in pieces of at most stepsBeforePublish(2) steps (a step may
+/// also swap). piece(done, length) makes steps [done, done + length) and
+/// returns how many exchanges they made; each piece is counted at once.
+/// Returns the exchanges of all pieces.
+template <CountsInBlocks Hooks, class Piece>
+[[gnu::always_inline]] inline std::uint64_t comparePieces(Hooks& hooks, std::uint32_t count, Piece piece)
+{
+    std::uint64_t exchanges = 0;
+    for (std::uint32_t done = 0; done != count;) {
+        const std::uint32_t length = std::min(count - done, hooks.stepsBeforePublish(2));
+        const std::uint32_t made = piece(done, length);
+        hooks.countSteps(length, made);
+        exchanges += made;
+        done += length;
+    }
+    return exchanges;
+}
+
 }  // namespace velmora::steps
 
 /// Defines the three catalogue variants of the algorithm template `algorithm`

@@ -43,12 +43,16 @@ concept HookPolicy = requires(Hooks& hooks, std::uint32_t position) {
 /// once. countComparisonAndExchange() is countComparison() then
 /// countExchange(); countExchanges(count, write) has write(done, k) make the
 /// next k of `count` element writes and counts them, in pieces that end where
-/// counting one by one would publish.
+/// counting one by one would publish. A loop whose own variables give its
+/// counts runs in pieces of at most stepsBeforePublish(c) steps of c counts
+/// each (at least one step) and counts each piece with countSteps.
 template <class Hooks>
 concept CountsInBlocks =
     HookPolicy<Hooks> && requires(Hooks& hooks, std::uint32_t count, void (*write)(std::uint32_t, std::uint32_t)) {
         hooks.countComparisonAndExchange();
         hooks.countExchanges(count, write);
+        { hooks.stepsBeforePublish(count) } -> std::same_as<std::uint32_t>;
+        hooks.countSteps(std::uint64_t{0}, std::uint64_t{0});
     };
 
 /// What a policy adds whose array another thread reads while the run writes
@@ -134,6 +138,27 @@ public:
             if (m_untilPublish == 0) [[unlikely]] {
                 publish();
             }
+        }
+    }
+    /// Steps of `countsPerStep` counts a loop may make before the counts are
+    /// due; at least 1, so that every piece gets on.
+    [[nodiscard]] std::uint32_t stepsBeforePublish(std::uint32_t countsPerStep) const noexcept
+    {
+        const std::uint64_t steps = m_untilPublish / countsPerStep;
+        return steps == 0 ? 1 : static_cast<std::uint32_t>(steps);
+    }
+    /// Counts what a piece of a loop did at once; publishes once the
+    /// countdown is used up (a piece of stepsBeforePublish steps passes it by
+    /// less than one step).
+    void countSteps(std::uint64_t comparisons, std::uint64_t exchanges)
+    {
+        m_comparisons += comparisons;
+        m_exchanges += exchanges;
+        const std::uint64_t counts = comparisons + exchanges;
+        if (counts >= m_untilPublish) [[unlikely]] {
+            publish();
+        } else {
+            m_untilPublish -= counts;
         }
     }
     void pacePass() noexcept {}
@@ -337,6 +362,9 @@ public:
     {
         write(0, count);
     }
+    /// Loops run in one piece.
+    [[nodiscard]] std::uint32_t stepsBeforePublish(std::uint32_t) const noexcept { return 0xFFFFFFFFu; }
+    void countSteps(std::uint64_t, std::uint64_t) noexcept {}
     void pacePass() noexcept {}
     void showComparison(std::uint32_t, std::uint32_t) noexcept {}
     void showComparison(std::uint32_t) noexcept {}
