@@ -111,8 +111,12 @@ void BM_Cancel(benchmark::State& state)
     const auto algorithm = generation ? std::size_t{0} : static_cast<std::size_t>(state.range(0));
     state.SetLabel(generation ? "data generation" : algorithmEntry(algorithm).name);
     std::mt19937 random(static_cast<std::uint32_t>(state.range(0) + 2));
-    // Up to 400 ms into the run: past the generation, into the sorting.
-    std::uniform_int_distribution<std::uint32_t> delay(generation ? 1 : 20, generation ? 1 : 400);
+    // Past the generation, into the sorting: up to 400 ms into the run at
+    // 2^26 elements, longer for more (2 s at 2^30, where the fill of fresh
+    // memory alone takes some 0.3 s).
+    const auto longest = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+        std::uint64_t{400} * elementCount / (1u << 26), 400, 2000));
+    std::uniform_int_distribution<std::uint32_t> delay(generation ? 1 : 20, generation ? 1 : longest);
     std::vector<double> latencies;
     for (auto _ : state) {
         const double ms = cancelAfter(algorithm, delay(random), static_cast<std::uint32_t>(latencies.size() + 1));

@@ -30,6 +30,10 @@ constexpr std::size_t kMaxFreshBlocks = 32;
 /// millisecond even when the first touches are slow).
 constexpr std::uint64_t kTouchChunk = 2u << 20;
 
+/// Bytes unmapped at once by the releasing thread: some 5 ms of holding the
+/// address space's lock.
+constexpr std::size_t kUnmapPiece = std::size_t{64} << 20;
+
 /// How often a wait for releases looks at the cancel flag.
 constexpr std::chrono::milliseconds kReleasePoll{1};
 
@@ -75,44 +79,97 @@ FreshBlocks& freshBlocks()
     return blocks;
 }
 
-/// Unmappings handed to threads of their own and not finished yet. Never
-/// destroyed, so that a thread still unmapping while the program ends finds
-/// it intact.
-struct PendingReleases {
-    std::mutex mutex;
-    std::condition_variable done;
-    unsigned count = 0;
+/// The thread that gives large fresh blocks back, and the blocks waiting
+/// for it. One thread, started with the first large block, not one per
+/// release: starting a thread maps its stack, which waits for any unmapping
+/// still under way (up to 0.35 s for 4 GiB), and a cancel must not. Never
+/// destroyed, so that the thread may still be unmapping while the program
+/// ends.
+class Releaser {
+public:
+    /// Starts the thread once; false when there is none to be had.
+    bool start() noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started) {
+            try {
+                std::thread([this] { run(); }).detach();
+                m_started = true;
+            } catch (const std::exception&) {
+            }
+        }
+        return m_started;
+    }
+    /// Hands a block over; false when the thread is not there or its queue is
+    /// full (the caller then unmaps it itself).
+    bool post(void* block, std::size_t bytes) noexcept
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_started || m_queued == m_queue.size()) {
+                return false;
+            }
+            m_queue[m_queued++] = {block, bytes};
+            ++m_pending;
+        }
+        m_wake.notify_one();
+        return true;
+    }
+    /// Waits until nothing is queued or being unmapped, or `giveUp()` holds
+    /// at one of the looks every kReleasePoll.
+    template <class GiveUp>
+    bool waitUntilIdle(GiveUp giveUp)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_idle.wait_for(lock, kReleasePoll, [this] { return m_pending == 0; })) {
+            if (giveUp()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        void* block;
+        std::size_t bytes;
+    };
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_queued != 0; });
+            const Entry entry = m_queue[--m_queued];
+            lock.unlock();
+            // In pieces: an unmapping holds the address space's lock, which
+            // every other mapping waits for (a thread's stack among them,
+            // freed when the worker ends after a cancel).
+            auto* const bytes = static_cast<unsigned char*>(entry.block);
+            for (std::size_t done = 0; done < entry.bytes; done += kUnmapPiece) {
+                munmap(bytes + done, std::min(kUnmapPiece, entry.bytes - done));
+            }
+            lock.lock();
+            --m_pending;
+            if (m_pending == 0) {
+                m_idle.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::array<Entry, kMaxFreshBlocks> m_queue{};
+    std::size_t m_queued = 0;
+    /// Blocks queued or being unmapped.
+    std::size_t m_pending = 0;
+    bool m_started = false;
 };
 
-PendingReleases& pendingReleases()
+Releaser& releaser()
 {
-    static auto* pending = new PendingReleases;
-    return *pending;
-}
-
-void unmapInBackground(void* block, std::size_t bytes) noexcept
-{
-    PendingReleases& pending = pendingReleases();
-    const auto finished = [&pending] {
-        {
-            const std::lock_guard lock(pending.mutex);
-            --pending.count;
-        }
-        pending.done.notify_all();
-    };
-    {
-        const std::lock_guard lock(pending.mutex);
-        ++pending.count;
-    }
-    try {
-        std::thread([block, bytes, finished] {
-            munmap(block, bytes);
-            finished();
-        }).detach();
-    } catch (const std::exception&) {
-        munmap(block, bytes);  // no thread to be had: here, then
-        finished();
-    }
+    static auto* instance = new Releaser;
+    return *instance;
 }
 
 void* systemAllocate(std::uint64_t bytes)
@@ -125,6 +182,9 @@ void* systemAllocate(std::uint64_t bytes)
         void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) {
             return nullptr;
+        }
+        if (bytes >= kBackgroundReleaseBytes) {
+            releaser().start();
         }
         if (freshBlocks().add(block, size)) {
             return block;
@@ -167,31 +227,19 @@ void releaseBlock(void* block) noexcept
     const std::size_t bytes = freshBlocks().remove(block);
     if (bytes == 0) {
         std::free(block);
-    } else if (bytes >= kBackgroundReleaseBytes) {
-        unmapInBackground(block, bytes);
-    } else {
+    } else if (bytes < kBackgroundReleaseBytes || !releaser().post(block, bytes)) {
         munmap(block, bytes);
     }
 }
 
 bool waitForReleases(const CancelToken& cancel)
 {
-    PendingReleases& pending = pendingReleases();
-    std::unique_lock lock(pending.mutex);
-    // The token has its own wake-up; a cancel is seen within the poll interval.
-    while (!pending.done.wait_for(lock, kReleasePoll, [&pending] { return pending.count == 0; })) {
-        if (cancel.requested()) {
-            return false;
-        }
-    }
-    return !cancel.requested();
+    return releaser().waitUntilIdle([&cancel] { return cancel.requested(); }) && !cancel.requested();
 }
 
 void waitForReleases()
 {
-    PendingReleases& pending = pendingReleases();
-    std::unique_lock lock(pending.mutex);
-    pending.done.wait(lock, [&pending] { return pending.count == 0; });
+    releaser().waitUntilIdle([] { return false; });
 }
 
 void* failingAllocate(std::uint64_t)

@@ -137,7 +137,9 @@ void benchmarkOnce(RunState& run, std::size_t index)
     }
     // The last run's blocks are back with the system before this one's
     // data are filled (and outside the time).
-    waitForReleases();
+    if (!waitForReleases(run.cancel)) {
+        throw RunAborted{};
+    }
     generateData(run);
     timedRun(run, run.algorithms[index].benchmarkVariant);
     const ResultRow row = composeResultRow(run, index);
