@@ -35,6 +35,16 @@ constexpr std::array<std::string_view, 3> kBenchmarkSettingControls{
 /// Marks every cell of a result whose algorithm ended with an error.
 constexpr std::string_view kErrorCellPrefix = "! ";
 
+/// Stack the worker needs besides the algorithms' own: ThreadSanitizer's
+/// per-thread state (768 KiB with GCC 12) is thread-local storage, which
+/// glibc puts at the top of the thread's stack, so without the extra room
+/// Bucketsort's 256 KiB of stream buffers would run off its end.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kSanitizerStackBytes = 1u << 20;
+#else
+constexpr std::size_t kSanitizerStackBytes = 0;
+#endif
+
 /// Who is running the end path. The worker gives up at the first step it
 /// would take after a cancel (the UI thread then runs the whole path again);
 /// cancelRun, on the UI thread, runs every step.
@@ -281,7 +291,7 @@ void startRunFor(RunState& run, CommonRunHost& host, BenchmarkRunHost* benchmark
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+    pthread_attr_setstacksize(&attributes, kWorkerStackBytes + kSanitizerStackBytes);
     const int created = pthread_create(&run.worker, &attributes, &workerEntry, &run);
     pthread_attr_destroy(&attributes);
     if (created != 0) {
