@@ -280,7 +280,10 @@ TEST_F(WorkerTest, EveryRunPaysTheSameFirstTouchesOfItsFreshScratch)
         startRun(run, host, algorithmCatalogue());
         waitForEnd(run);
         EXPECT_GE(run.minorFaults, pages) << "round " << round;
+#ifndef __SANITIZE_THREAD__
+        // ThreadSanitizer's shadow of every page touched faults in as well.
         EXPECT_LT(run.minorFaults, 2 * pages) << "round " << round;
+#endif
     }
 }
 
