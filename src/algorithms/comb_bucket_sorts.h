@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -74,7 +76,7 @@ inline constexpr std::uint32_t kPasses = 4;
 /// (a fraction of a millisecond; the sweep of 2^30 elements takes 0.3 s).
 inline constexpr std::uint32_t kSweepBlock = 1u << 16;
 /// Elements of a bucket's buffer in the buffered scatter, 1 KiB: sixteen
-/// cache lines written at once. The 256 buffers (256 KiB, on the stack) stay
+/// cache lines written at once. The 256 buffers (256 KiB, on the heap) stay
 /// in the second level cache; one line each made 2^24 elements 7.2 ns per
 /// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort).
 inline constexpr std::uint32_t kBufferElements = 1024 / sizeof(std::uint32_t);
@@ -161,14 +163,20 @@ void writePartBuffer(std::uint32_t* destination, const std::uint32_t* buffer, st
 /// Orders the streaming stores of a pass before whatever comes next.
 void fenceStreams() noexcept;
 
+/// The buckets' buffers of the buffered scatter (256 KiB: too much for the
+/// worker's stack).
+struct alignas(64) BucketBuffers {
+    std::uint32_t slots[kBuckets][kBufferElements];
+};
+
 /// The pass of distributeByByte for the policies that count in blocks, with
 /// the ends known in advance: the same placements, the same counts,
 /// published where one by one counting would publish (and the cancel seen
-/// there).
+/// there). The buffered scatter needs `bufferSpace`.
 template <CountsInBlocks Hooks>
 void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
                         std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift,
-                        const std::uint32_t (&passEnds)[kBuckets], Scatter scatter)
+                        const std::uint32_t (&passEnds)[kBuckets], Scatter scatter, BucketBuffers* bufferSpace)
 {
     std::uint32_t ends[kBuckets];
     std::copy(passEnds, passEnds + kBuckets, ends);
@@ -189,7 +197,7 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
     constexpr std::uintptr_t kBufferBytes = kBufferElements * sizeof(std::uint32_t);
     const auto misalignment = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
                                                          kBufferBytes / sizeof(std::uint32_t));
-    alignas(64) std::uint32_t buffers[kBuckets][kBufferElements];
+    std::uint32_t(&buffers)[kBuckets][kBufferElements] = bufferSpace->slots;
     // Per bucket, the lowest position already written to the destination.
     std::uint32_t written[kBuckets];
     std::copy(passEnds, passEnds + kBuckets, written);
@@ -225,12 +233,18 @@ void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, s
 {
     PassEnds ends;
     sweepHistograms(hooks.run(), a, n, ends);
+    Scatter scatter = forced != nullptr ? *forced : chooseScatter(n);
+    // Without room for the buffers the direct scatter does the same work.
+    const std::unique_ptr<BucketBuffers> buffers(
+        scatter == Scatter::Buffered ? new (std::nothrow) BucketBuffers : nullptr);
+    if (buffers == nullptr) {
+        scatter = Scatter::Direct;
+    }
     for (std::uint32_t pass = 0; pass < kPasses; ++pass) {
         const bool intoArray = pass % 2 == 1;
         const std::uint32_t* source = intoArray ? buffer : a;
         std::uint32_t* destination = intoArray ? a : buffer;
-        const Scatter scatter = forced != nullptr ? *forced : chooseScatter(n);
-        distributeInBlocks(hooks, source, destination, n, 8 * pass, ends[pass], scatter);
+        distributeInBlocks(hooks, source, destination, n, 8 * pass, ends[pass], scatter, buffers.get());
     }
 }
 

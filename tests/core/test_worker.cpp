@@ -275,16 +275,17 @@ TEST_F(WorkerTest, EveryRunPaysTheSameFirstTouchesOfItsFreshScratch)
     // 2^20 elements: 4 MiB of scratch, 1024 pages of 4 KiB. A block reused
     // from an earlier run would fault far less the second time.
     const std::uint64_t pages = (std::uint64_t{4} << 20) / static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    for (int round = 0; round < 2; ++round) {
+    std::uint64_t faults[2] = {};
+    for (std::uint64_t& roundFaults : faults) {
         prepareBenchmark(run, 1u << 20);
         startRun(run, host, algorithmCatalogue());
         waitForEnd(run);
-        EXPECT_GE(run.minorFaults, pages) << "round " << round;
-#ifndef __SANITIZE_THREAD__
-        // ThreadSanitizer's shadow of every page touched faults in as well.
-        EXPECT_LT(run.minorFaults, 2 * pages) << "round " << round;
-#endif
+        roundFaults = run.minorFaults;
+        EXPECT_GE(roundFaults, pages);
     }
+    // Alike, give or take a few pages of the process's own (a sanitizer's
+    // shadow memory faults too, the same in both).
+    EXPECT_LT(faults[0] > faults[1] ? faults[0] - faults[1] : faults[1] - faults[0], pages / 4);
 }
 
 TEST_F(WorkerTest, AnimatedRunSortsTheDisplayedElementsAndKeepsItsCounts)
