@@ -141,6 +141,94 @@ void radixExchangeSort(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uin
     radixExchangeRange(hooks, a, 0, n, startBit);
 }
 
+namespace quick_detail {
+
+/// Quicksort's left scan: moves i up (first step included) to the first
+/// position whose value is not below the pivot, which stands at hi; each
+/// position tested is one comparison, shown with hi.
+template <HookPolicy Hooks>
+inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t i, std::uint32_t hi,
+                            std::uint32_t pivot)
+{
+    do {
+        ++i;
+        steps::compare(hooks, i, hi);
+    } while (pivot > a[i]);
+    return i;
+}
+
+/// scanUp for a policy that draws nothing: the scan counted at once, in
+/// pieces of at most stepsBeforePublish(1) positions where it could be longer.
+template <CountsInBlocks Hooks>
+inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t i, std::uint32_t hi,
+                            std::uint32_t pivot)
+{
+    for (;;) {
+        const std::uint32_t start = i;
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        if (hi - i <= room) {
+            // The pivot at hi ends the scan within the piece.
+            do {
+                ++i;
+            } while (pivot > a[i]);
+            hooks.countSteps(i - start, 0);
+            return i;
+        }
+        const std::uint32_t limit = i + room;
+        do {
+            ++i;
+        } while (pivot > a[i] && i != limit);
+        hooks.countSteps(i - start, 0);
+        if (!(pivot > a[i])) {
+            return i;
+        }
+    }
+}
+
+/// Quicksort's right scan: moves j down, at most to lo, to the first
+/// position whose value is not above the pivot; each position tested is one
+/// comparison, shown with hi.
+template <HookPolicy Hooks>
+inline std::uint32_t scanDown(Hooks& hooks, const std::uint32_t* a, std::uint32_t j, std::uint32_t lo,
+                              std::uint32_t hi, std::uint32_t pivot)
+{
+    while (j != lo) {
+        --j;
+        steps::compare(hooks, j, hi);
+        if (!(pivot < a[j])) {
+            break;
+        }
+    }
+    return j;
+}
+
+/// scanDown for a policy that draws nothing, counted like scanUp; a piece
+/// ends at `bound`, which the plain loop's own test (j != lo) then tests.
+template <CountsInBlocks Hooks>
+inline std::uint32_t scanDown(Hooks& hooks, const std::uint32_t* a, std::uint32_t j, std::uint32_t lo,
+                              std::uint32_t, std::uint32_t pivot)
+{
+    for (;;) {
+        const std::uint32_t start = j;
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        const std::uint32_t bound = j - lo > room ? j - room : lo;
+        bool stopped = false;
+        while (j != bound) {
+            --j;
+            if (!(pivot < a[j])) {
+                stopped = true;
+                break;
+            }
+        }
+        hooks.countSteps(start - j, 0);
+        if (stopped || j == lo) {
+            return j;
+        }
+    }
+}
+
+}  // namespace quick_detail
+
 /// Partitions a[lo..hi] (lo <= hi) around the value at hi and puts that
 /// pivot between the parts; returns its position. The left scan stops at the
 /// pivot at the latest, the right scan at lo.
@@ -152,21 +240,14 @@ std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, 
         std::uint32_t i = lo - 1;  // wraps for lo = 0; the first scan step brings it back
         std::uint32_t j = hi;
         std::uint32_t kept;
+        std::uint32_t swaps = 0;
         do {
-            do {
-                ++i;
-                steps::compare(hooks, i, hi);
-            } while (pivot > a[i]);
-            while (j != lo) {
-                --j;
-                steps::compare(hooks, j, hi);
-                if (!(pivot < a[j])) {
-                    break;
-                }
-            }
+            i = quick_detail::scanUp(hooks, a, i, hi, pivot);
+            j = quick_detail::scanDown(hooks, a, j, lo, hi, pivot);
             kept = a[i];
-            steps::swapElements(hooks, a, i, j);
+            steps::swapDeferred(hooks, a, i, j, swaps);
         } while (j > i);
+        steps::countDeferred(hooks, swaps);
         // The last swap crossed the cursors: j takes its own value back, the pivot
         // goes to i and the value that stood at i to hi.
         steps::writeElement(hooks, a, j, a[i]);

@@ -60,6 +60,35 @@ inline void writeElement(Hooks& hooks, std::uint32_t* a, std::uint32_t position,
     hooks.paceExchange();
 }
 
+/// A swap inside a loop whose scans count and publish: for a policy that
+/// draws, exactly swapElements; for the others a plain swap, added to
+/// `deferred`, which countDeferred counts when the loop is done.
+template <HookPolicy Hooks>
+inline void swapDeferred(Hooks& hooks, std::uint32_t* a, std::uint32_t first, std::uint32_t second, std::uint32_t&)
+{
+    swapElements(hooks, a, first, second);
+}
+
+template <CountsInBlocks Hooks>
+inline void swapDeferred(Hooks&, std::uint32_t* a, std::uint32_t first, std::uint32_t second,
+                         std::uint32_t& deferred)
+{
+    std::swap(a[first], a[second]);
+    ++deferred;
+}
+
+/// Counts the swaps swapDeferred left (none for a policy that draws).
+template <HookPolicy Hooks>
+inline void countDeferred(Hooks&, std::uint32_t)
+{
+}
+
+template <CountsInBlocks Hooks>
+inline void countDeferred(Hooks& hooks, std::uint32_t deferred)
+{
+    hooks.countSteps(0, deferred);
+}
+
 /// A comparison of `first` and `second` (counted and shown) whose outcome
 /// moves one element into a block that is not on display: take() makes the
 /// test and the move, which counts one exchange but is neither drawn nor

@@ -83,8 +83,11 @@ namespace hooks_detail {
 class Counting {
 public:
     /// Counts between two publications: the UI, which reads every 100 ms,
-    /// lags by microseconds, and cancel is seen within as long.
-    static constexpr std::uint32_t kPublishInterval = 4096;
+    /// lags by some 0.1 ms at most, and cancel is seen within as long. Loops
+    /// that count in pieces end a piece here: at 4096 the piece ends (a
+    /// mispredicted exit and a fresh start of the loop) cost Ripplesort a
+    /// third and Shakersort a fifth of their time.
+    static constexpr std::uint32_t kPublishInterval = 65536;
 
     /// Hot loops count through a copy of the counting in their own frame.
     using LoopHooks = BenchmarkLoopHooks;

@@ -166,6 +166,28 @@ TEST_P(CatalogueSorting, BenchmarkAndAnimatedVariantsCountTheSame)
     }
 }
 
+// Over many publications, where the loops that count in pieces split their
+// scans and passes: still the animated variant's counts and array.
+TEST_P(CatalogueSorting, BenchmarkVariantCountsLikeTheAnimatedOneAcrossPublications)
+{
+    const std::uint32_t n = quadratic() ? 3000 : 300000;
+    std::vector<std::uint32_t> input = makeData(Pattern::Random, n, 99);
+    if (GetParam() == kRadixExchangeSort) {
+        for (std::uint32_t& v : input) {
+            v %= kRadixAnimatedValueLimit;
+        }
+    }
+    std::vector<std::uint32_t> benchmarkData = input;
+    std::vector<std::uint32_t> animatedData = input;
+    const testing::Outcome benchmark = runVariant(entry().benchmarkVariant, benchmarkData);
+    testing::Counts expected = runVariant(entry().animatedVariant, animatedData).counts;
+    if (GetParam() == kRadixExchangeSort) {
+        expected.comparisons += kRadixBitsAboveAnimation * n;
+    }
+    EXPECT_EQ(benchmark.counts, expected);
+    EXPECT_EQ(benchmarkData, animatedData);
+}
+
 TEST_P(CatalogueSorting, OnlyTheAnimatedVariantDraws)
 {
     testing::WriteRecorder animatedDisplay;

@@ -148,6 +148,26 @@ TEST(CountingHooks, AComparisonAndExchangeTogetherPublishWhereTheTwoCountsWould)
     EXPECT_EQ(run.exchanges, interval / 2);
 }
 
+TEST(CountingHooks, PiecesOfStepsPublishOnceTheCountdownIsUsedUp)
+{
+    constexpr std::uint32_t interval = BenchmarkHooks::kPublishInterval;
+    RunState run;
+    BenchmarkHooks hooks(run);
+    EXPECT_EQ(hooks.stepsBeforePublish(2), interval / 2);
+    hooks.countSteps(interval - 1, 0);
+    EXPECT_EQ(run.comparisons, 0u);
+    // Less than a step's counts left: a piece still gets one step.
+    EXPECT_EQ(hooks.stepsBeforePublish(2), 1u);
+    hooks.countSteps(1, 1);
+    EXPECT_EQ(run.comparisons, interval);
+    EXPECT_EQ(run.exchanges, 1u);
+    EXPECT_EQ(hooks.stepsBeforePublish(1), interval);
+
+    run.cancel.request();
+    EXPECT_THROW(hooks.countSteps(0, interval), RunAborted);
+    EXPECT_EQ(run.exchanges, interval + 1);
+}
+
 TEST(CountingHooks, CancelStopsABlockAtThePublishPoint)
 {
     RunState run;

@@ -116,3 +116,20 @@ TEST(SelectionInsertionShell, ShellsortGaps)
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A key that moves further than one counted piece of the benchmark variant
+// (a descending array): every comparison and write is still counted.
+TEST(InsertionsortCounts, AKeyMovingFurtherThanOnePieceIsCountedInFull)
+{
+    const std::uint32_t n = kInsertPieceMoves + 100;
+    std::vector<std::uint32_t> values = testing::descending(n);
+    const std::uint64_t pairs = std::uint64_t{n} * (n - 1) / 2;
+    EXPECT_EQ(testing::runVariant(insertionsortBenchmark, values).counts, (testing::Counts{pairs, pairs + n - 1}));
+    EXPECT_EQ(values, testing::ascending(n));
+}
+
+}  // namespace
+}  // namespace velmora
