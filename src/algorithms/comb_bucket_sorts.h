@@ -39,6 +39,47 @@ inline std::uint32_t nextCombGap(std::uint32_t gap)
     return shrunk < 1 ? 1 : static_cast<std::uint32_t>(shrunk);
 }
 
+namespace comb_detail {
+
+/// One Combsort pass: compares each pair (i, i + gap), i < n - gap, and
+/// swaps it when out of order, the element at i + gap shown first. Returns
+/// whether it swapped.
+template <HookPolicy Hooks>
+inline bool combPass(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t gap)
+{
+    bool swapped = false;
+    for (std::uint32_t i = 0; i < n - gap; ++i) {
+        steps::compare(hooks, i, i + gap);
+        if (a[i] > a[i + gap]) {
+            steps::swapElements(hooks, a, i + gap, i);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+/// combPass for a policy that draws nothing, in counted pieces and without
+/// branches: while the gap is large, a swap is a coin toss that a branch
+/// would mispredict every other step.
+template <CountsInBlocks Hooks>
+inline bool combPass(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t gap)
+{
+    const auto piece = [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
+        std::uint32_t swaps = 0;
+        for (std::uint32_t* p = a + done; p < a + done + length; ++p) {
+            const std::uint32_t low = p[0];
+            const std::uint32_t high = p[gap];
+            swaps += low > high ? 1 : 0;
+            p[0] = std::min(low, high);
+            p[gap] = std::max(low, high);
+        }
+        return swaps;
+    };
+    return steps::comparePieces(hooks, n - gap, piece) != 0;
+}
+
+}  // namespace comb_detail
+
 /// Combsort: passes over all pairs gap apart, the first gap derived from n,
 /// until a pass at gap 1 makes no swap. Equal elements never swap. One pass
 /// pause at the end of every pass.
@@ -53,14 +94,7 @@ void combsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
         bool swapped;
         do {
             gap = nextCombGap(gap);
-            swapped = false;
-            for (std::uint32_t i = 0; i < n - gap; ++i) {
-                steps::compare(hooks, i, i + gap);
-                if (a[i] > a[i + gap]) {
-                    steps::swapElements(hooks, a, i + gap, i);
-                    swapped = true;
-                }
-            }
+            swapped = comb_detail::combPass(hooks, a, n, gap);
             hooks.pacePass();
         } while (swapped || gap > 1);
     });
