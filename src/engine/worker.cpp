@@ -38,7 +38,7 @@ constexpr std::string_view kErrorCellPrefix = "! ";
 /// Stack the worker needs besides the algorithms' own: ThreadSanitizer's
 /// per-thread state (768 KiB with GCC 12) is thread-local storage, which
 /// glibc puts at the top of the thread's stack, so without the extra room
-/// Bucketsort's 256 KiB of stream buffers would run off its end.
+/// the algorithms would have a quarter of the stack they have elsewhere.
 #if defined(__SANITIZE_THREAD__)
 constexpr std::size_t kSanitizerStackBytes = 1u << 20;
 #else
