@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "algorithms/sort_steps.h"
 #include "engine/run_control.h"
@@ -148,7 +149,7 @@ namespace quick_detail {
 /// position tested is one comparison, shown with hi.
 template <HookPolicy Hooks>
 inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t i, std::uint32_t hi,
-                            std::uint32_t pivot)
+                            std::uint32_t pivot, std::uint32_t&)
 {
     do {
         ++i;
@@ -158,10 +159,12 @@ inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t 
 }
 
 /// scanUp for a policy that draws nothing: the scan counted at once, in
-/// pieces of at most stepsBeforePublish(1) positions where it could be longer.
+/// pieces of at most stepsBeforePublish(1) positions where it could be longer,
+/// together with the partition's swaps so far (`deferred`, see
+/// steps::swapDeferred), so that the live exchange count keeps up.
 template <CountsInBlocks Hooks>
 inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t i, std::uint32_t hi,
-                            std::uint32_t pivot)
+                            std::uint32_t pivot, std::uint32_t& deferred)
 {
     for (;;) {
         const std::uint32_t start = i;
@@ -171,14 +174,14 @@ inline std::uint32_t scanUp(Hooks& hooks, const std::uint32_t* a, std::uint32_t 
             do {
                 ++i;
             } while (pivot > a[i]);
-            hooks.countSteps(i - start, 0);
+            hooks.countSteps(i - start, std::exchange(deferred, 0));
             return i;
         }
         const std::uint32_t limit = i + room;
         do {
             ++i;
         } while (pivot > a[i] && i != limit);
-        hooks.countSteps(i - start, 0);
+        hooks.countSteps(i - start, std::exchange(deferred, 0));
         if (!(pivot > a[i])) {
             return i;
         }
@@ -242,7 +245,7 @@ std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, 
         std::uint32_t kept;
         std::uint32_t swaps = 0;
         do {
-            i = quick_detail::scanUp(hooks, a, i, hi, pivot);
+            i = quick_detail::scanUp(hooks, a, i, hi, pivot, swaps);
             j = quick_detail::scanDown(hooks, a, j, lo, hi, pivot);
             kept = a[i];
             steps::swapDeferred(hooks, a, i, j, swaps);
