@@ -65,11 +65,16 @@ ordered_json contextOf(const std::vector<std::string>& arguments)
 
 std::vector<study::GrowthSummary> growthOf(const Options& options, const std::vector<study::SizeSummary>& sizes)
 {
+    // A study of enough sizes summarizes every algorithm that ran at all: one
+    // that the guard stopped after two sizes still shows its growth so far.
     std::vector<study::GrowthSummary> growth;
+    if (options.sizes.size() < kMinFitSizes) {
+        return growth;
+    }
     for (std::size_t i = 0; i < kAlgorithmCount; ++i) {
         if (options.ticked[i]) {
             const study::GrowthSummary g = study::summarizeGrowth(sizes, i);
-            if (g.sizes >= kMinFitSizes) {
+            if (g.sizes > 0) {
                 growth.push_back(g);
             }
         }

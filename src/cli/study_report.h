@@ -28,7 +28,7 @@ struct StudyOutcome {
     bool interrupted = false;
 };
 
-/// Fewer sizes than this give no growth fit in the summary.
+/// A study of fewer sizes than this gives no growth summary.
 inline constexpr std::size_t kMinFitSizes = 3;
 
 /// The JSON document, with `arguments` (the command line) in its context.
