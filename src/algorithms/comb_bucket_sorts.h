@@ -15,10 +15,6 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "algorithms/sort_steps.h"
 #include "engine/run_state.h"
 #include "engine/scratch.h"
@@ -112,7 +108,9 @@ inline constexpr std::uint32_t kSweepBlock = 1u << 16;
 /// Elements of a bucket's buffer in the buffered scatter, 1 KiB: sixteen
 /// cache lines written at once. The 256 buffers (256 KiB, on the heap) stay
 /// in the second level cache; one line each made 2^24 elements 7.2 ns per
-/// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort).
+/// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort);
+/// with the biased ends below and the scratch touched on eight cores,
+/// 512 bytes 5.0, 1 KiB 4.8 to 5.0, 2 KiB 4.9, 4 KiB 4.8 to 5.3.
 inline constexpr std::uint32_t kBufferElements = 1024 / sizeof(std::uint32_t);
 
 /// One stable distribution pass of source[0, n) into destination by the byte
@@ -228,32 +226,39 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
     }
     // Position p lies in slot (p + misalignment) % kBufferElements of its
     // bucket's buffer; slot 0 starts an aligned stretch of the destination.
+    // The ends and the written marks are kept biased by the misalignment,
+    // so that a placement's slot is its biased end's low bits (one addition
+    // less per element); the flushes take the bias off again.
     constexpr std::uintptr_t kBufferBytes = kBufferElements * sizeof(std::uint32_t);
     const auto misalignment = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
                                                          kBufferBytes / sizeof(std::uint32_t));
     std::uint32_t(&buffers)[kBuckets][kBufferElements] = bufferSpace->slots;
     // Per bucket, the lowest position already written to the destination.
     std::uint32_t written[kBuckets];
-    std::copy(passEnds, passEnds + kBuckets, written);
+    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+        ends[bucket] += misalignment;
+        written[bucket] = ends[bucket];
+    }
     withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
         hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
             for (const std::uint32_t stop = k - piece; k != stop;) {
                 const std::uint32_t value = source[--k];
                 const std::uint32_t bucket = (value >> shift) & (kBuckets - 1);
-                const std::uint32_t position = --ends[bucket];
-                const std::uint32_t slot = (position + misalignment) % kBufferElements;
+                const std::uint32_t biased = --ends[bucket];
+                const std::uint32_t slot = biased % kBufferElements;
                 buffers[bucket][slot] = value;
                 if (slot == 0) {
-                    flushBuffer(destination, buffers[bucket], position, written[bucket]);
-                    written[bucket] = position;
+                    flushBuffer(destination, buffers[bucket], biased - misalignment,
+                                written[bucket] - misalignment);
+                    written[bucket] = biased;
                 }
             }
         });
     });
     for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
         if (ends[bucket] != written[bucket]) {
-            writePartBuffer(destination, buffers[bucket], (ends[bucket] + misalignment) % kBufferElements,
-                            ends[bucket], written[bucket]);
+            writePartBuffer(destination, buffers[bucket], ends[bucket] % kBufferElements,
+                            ends[bucket] - misalignment, written[bucket] - misalignment);
         }
     }
     fenceStreams();
