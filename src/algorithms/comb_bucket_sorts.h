@@ -109,8 +109,8 @@ inline constexpr std::uint32_t kSweepBlock = 1u << 16;
 /// cache lines written at once. The 256 buffers (256 KiB, on the heap) stay
 /// in the second level cache; one line each made 2^24 elements 7.2 ns per
 /// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort);
-/// with the biased ends below and the scratch touched on eight cores,
-/// 512 bytes 5.0, 1 KiB 4.8 to 5.0, 2 KiB 4.9, 4 KiB 4.8 to 5.3.
+/// with the slot cursors below and the scratch touched on eight cores,
+/// 512 bytes 5.0, 1 KiB 4.6 to 4.7, 2 KiB 4.8.
 inline constexpr std::uint32_t kBufferElements = 1024 / sizeof(std::uint32_t);
 
 /// One stable distribution pass of source[0, n) into destination by the byte
@@ -226,39 +226,44 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
     }
     // Position p lies in slot (p + misalignment) % kBufferElements of its
     // bucket's buffer; slot 0 starts an aligned stretch of the destination.
-    // The ends and the written marks are kept biased by the misalignment,
-    // so that a placement's slot is its biased end's low bits (one addition
-    // less per element); the flushes take the bias off again.
+    // Per bucket, `written` is the lowest position already in the
+    // destination, biased by the misalignment, and `cursor` the next
+    // filled slot counted over all the buffers at once: a placement costs
+    // what a direct one costs, plus the test for slot 0. The bucket's
+    // buffer holds the slots from the cursor's up to `filledTop`.
     constexpr std::uintptr_t kBufferBytes = kBufferElements * sizeof(std::uint32_t);
     const auto misalignment = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
                                                          kBufferBytes / sizeof(std::uint32_t));
-    std::uint32_t(&buffers)[kBuckets][kBufferElements] = bufferSpace->slots;
-    // Per bucket, the lowest position already written to the destination.
+    std::uint32_t* const slots = &bufferSpace->slots[0][0];
+    const auto filledTop = [](std::uint32_t biased) { return (biased - 1) % kBufferElements + 1; };
     std::uint32_t written[kBuckets];
+    std::uint32_t cursor[kBuckets];
     for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        ends[bucket] += misalignment;
-        written[bucket] = ends[bucket];
+        written[bucket] = ends[bucket] + misalignment;
+        cursor[bucket] = bucket * kBufferElements + filledTop(written[bucket]);
     }
     withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
         hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
             for (const std::uint32_t stop = k - piece; k != stop;) {
                 const std::uint32_t value = source[--k];
                 const std::uint32_t bucket = (value >> shift) & (kBuckets - 1);
-                const std::uint32_t biased = --ends[bucket];
-                const std::uint32_t slot = biased % kBufferElements;
-                buffers[bucket][slot] = value;
-                if (slot == 0) {
-                    flushBuffer(destination, buffers[bucket], biased - misalignment,
-                                written[bucket] - misalignment);
+                const std::uint32_t at = --cursor[bucket];
+                slots[at] = value;
+                if (at % kBufferElements == 0) {
+                    const std::uint32_t biased = written[bucket] - filledTop(written[bucket]);
+                    flushBuffer(destination, slots + at, biased - misalignment, written[bucket] - misalignment);
                     written[bucket] = biased;
+                    cursor[bucket] += kBufferElements;
                 }
             }
         });
     });
     for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        if (ends[bucket] != written[bucket]) {
-            writePartBuffer(destination, buffers[bucket], ends[bucket] % kBufferElements,
-                            ends[bucket] - misalignment, written[bucket] - misalignment);
+        const std::uint32_t slot = cursor[bucket] - bucket * kBufferElements;
+        const std::uint32_t pending = filledTop(written[bucket]) - slot;
+        if (pending != 0) {
+            const std::uint32_t to = written[bucket] - misalignment;
+            writePartBuffer(destination, slots + bucket * kBufferElements, slot, to - pending, to);
         }
     }
     fenceStreams();
