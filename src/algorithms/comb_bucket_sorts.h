@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -242,22 +243,39 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
         written[bucket] = ends[bucket] + misalignment;
         cursor[bucket] = bucket * kBufferElements + filledTop(written[bucket]);
     }
-    withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
-        hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
-            for (const std::uint32_t stop = k - piece; k != stop;) {
-                const std::uint32_t value = source[--k];
-                const std::uint32_t bucket = (value >> shift) & (kBuckets - 1);
-                const std::uint32_t at = --cursor[bucket];
-                slots[at] = value;
-                if (at % kBufferElements == 0) {
-                    const std::uint32_t biased = written[bucket] - filledTop(written[bucket]);
-                    flushBuffer(destination, slots + at, biased - misalignment, written[bucket] - misalignment);
-                    written[bucket] = biased;
-                    cursor[bucket] += kBufferElements;
+    // The byte's shift as a constant: one instruction less per element.
+    const auto scatterByByte = [&](auto byteShift) __attribute__((always_inline)) {
+        withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+            hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
+                for (const std::uint32_t stop = k - piece; k != stop;) {
+                    const std::uint32_t value = source[--k];
+                    const std::uint32_t bucket = (value >> byteShift()) & (kBuckets - 1);
+                    const std::uint32_t at = --cursor[bucket];
+                    slots[at] = value;
+                    if (at % kBufferElements == 0) {
+                        const std::uint32_t biased = written[bucket] - filledTop(written[bucket]);
+                        flushBuffer(destination, slots + at, biased - misalignment, written[bucket] - misalignment);
+                        written[bucket] = biased;
+                        cursor[bucket] += kBufferElements;
+                    }
                 }
-            }
+            });
         });
-    });
+    };
+    switch (shift) {
+    case 0:
+        scatterByByte(std::integral_constant<std::uint32_t, 0>{});
+        break;
+    case 8:
+        scatterByByte(std::integral_constant<std::uint32_t, 8>{});
+        break;
+    case 16:
+        scatterByByte(std::integral_constant<std::uint32_t, 16>{});
+        break;
+    default:
+        scatterByByte(std::integral_constant<std::uint32_t, 24>{});
+        break;
+    }
     for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
         const std::uint32_t slot = cursor[bucket] - bucket * kBufferElements;
         const std::uint32_t pending = filledTop(written[bucket]) - slot;
