@@ -89,7 +89,7 @@ void printError(const std::string& message)
 }
 
 /// How a run of the plan ended.
-enum class RunOutcome { Finished, Interrupted, OutputFailed };
+enum class RunOutcome { Finished, Interrupted, OutputFailed, WorkerGaveUp };
 
 /// The UI thread's part while a run goes on: the 100 ms status refresh, and
 /// Ctrl+C as the Cancel button. It sleeps in poll until one of them is due
@@ -113,6 +113,13 @@ RunOutcome waitForRun(RunState& run, BenchHost& host, bool liveStatus)
                 host.closeOutput();
                 cancelRun(run);
                 return RunOutcome::OutputFailed;
+            }
+            // A worker that could not even end the run (no memory for its
+            // message) leaves it to the Cancel button, which is ours here.
+            if (run.workerGaveUp.load(std::memory_order_acquire)) {
+                host.closeOutput();
+                cancelRun(run);
+                return RunOutcome::WorkerGaveUp;
             }
             while (run.running.load(std::memory_order_acquire)) {
                 std::this_thread::sleep_for(kEndStep);
@@ -277,6 +284,10 @@ private:
         case RunOutcome::Finished: break;
         case RunOutcome::Interrupted: outcome.interrupted = true; return kExitInterrupted;
         case RunOutcome::OutputFailed: return kExitOutputFailed;
+        case RunOutcome::WorkerGaveUp:
+            // Straight from the catalogue's text: memory is short, so no std::string.
+            std::fprintf(stderr, "velmora-bench: %s\n", text(TXT_ERR_NO_MEMORY));
+            return kExitUsage;
         }
         if (m_options.animated) {
             m_host.reportAnimatedRun();

@@ -194,6 +194,10 @@ struct RunState {
     /// has performed its end reset: a page that waits for the end wakes on it
     /// instead of polling `running`. Empty for none.
     std::function<void()> runEnded;
+    /// Set by a worker that could not even end its run (no memory for the
+    /// end path's calls) before it calls runEnded: the run is left to
+    /// cancelRun. Cleared at each run's start.
+    std::atomic<bool> workerGaveUp{false};
 
     [[nodiscard]] bool dataIsAnimationData() const noexcept { return data == animationData.data(); }
 };

@@ -222,7 +222,12 @@ void endAfterFailure(RunState& run) noexcept
         run.host->showWarning(text(TXT_ERR_NO_MEMORY), text(TXT_ERROR));
         finishRun(run, EndCaller::Worker);
     } catch (...) {
-        // Left to cancelRun, as above.
+        // Left to cancelRun, as above. A host without a Cancel button learns
+        // of it here.
+        run.workerGaveUp.store(true, std::memory_order_release);
+        if (run.runEnded) {
+            run.runEnded();
+        }
     }
 }
 

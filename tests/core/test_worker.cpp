@@ -381,6 +381,40 @@ TEST_F(WorkerTest, AnUnexpectedExceptionEndsTheRunWithTheMemoryMessage)
     EXPECT_FALSE(run.workerStarted);
 }
 
+// When even that end fails (no memory for the message either), the worker
+// says so through workerGaveUp and runEnded while the run still counts as
+// running, so that a host without a Cancel button can end it.
+TEST_F(WorkerTest, AWorkerThatCannotEndTheRunSaysSoAndCancelEndsIt)
+{
+    host.ticked[0] = true;
+    prepareBenchmark(run, 100, Presorting::Descending, 5);
+    // After the row fails, the end path's "timer off" fails too; cancelRun's
+    // later one does not.
+    host.afterCall = [state = 0](const std::string& call) mutable {
+        if ((call == "row Bubblesort" && state == 0) || (call == "timer off" && state == 1)) {
+            ++state;
+            throw std::bad_alloc{};
+        }
+    };
+    std::atomic<bool> woken{false};
+    std::atomic<bool> runningWhenWoken{false};
+    run.runEnded = [&] {
+        runningWhenWoken = run.running.load() && run.workerGaveUp.load();
+        woken = true;
+    };
+
+    startRun(run, host, algorithmCatalogue());
+    for (int i = 0; i < 10000 && !woken.load(); ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(woken.load());
+    EXPECT_TRUE(runningWhenWoken.load());
+    cancelRun(run);
+    run.runEnded = nullptr;
+    EXPECT_FALSE(run.running.load());
+    EXPECT_EQ(run.data, nullptr);
+}
+
 /// A clock that stands still unless a variant moves it.
 class SteppingClock final : public Clock {
 public:
