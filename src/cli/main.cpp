@@ -289,6 +289,10 @@ private:
             std::fprintf(stderr, "velmora-bench: %s\n", text(TXT_ERR_NO_MEMORY));
             return kExitUsage;
         }
+        if (m_run.workerFailed.load(std::memory_order_acquire)) {
+            // The run ended with the memory message: a run that could not be had.
+            return kExitUsage;
+        }
         if (m_options.animated) {
             m_host.reportAnimatedRun();
         }

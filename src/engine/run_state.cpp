@@ -66,6 +66,7 @@ Clock& systemClock()
 void resetRunStart(RunState& run)
 {
     run.running.store(true, std::memory_order_relaxed);
+    run.workerFailed.store(false, std::memory_order_relaxed);
     run.workerGaveUp.store(false, std::memory_order_relaxed);
     run.comparisons.store(0, std::memory_order_relaxed);
     run.exchanges.store(0, std::memory_order_relaxed);

@@ -194,8 +194,12 @@ struct RunState {
     /// has performed its end reset: a page that waits for the end wakes on it
     /// instead of polling `running`. Empty for none.
     std::function<void()> runEnded;
-    /// Set by a worker that could not even end its run (no memory for the
-    /// end path's calls) before it calls runEnded: the run is left to
+    /// Set by a worker whose run failed as a whole (an exception other than a
+    /// cancel: no memory for a string or a call onto the page) before it ends
+    /// the run with the memory message. Cleared at each run's start.
+    std::atomic<bool> workerFailed{false};
+    /// Set as well when such a worker could not even end its run (no memory
+    /// for the end path's calls), before it calls runEnded: the run is left to
     /// cancelRun. Cleared at each run's start.
     std::atomic<bool> workerGaveUp{false};
 

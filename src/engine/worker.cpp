@@ -215,6 +215,7 @@ void benchmarkMain(RunState& run)
 /// the run as after any cancel.
 void endAfterFailure(RunState& run) noexcept
 {
+    run.workerFailed.store(true, std::memory_order_release);
     try {
         throwIfCancelled(run);
         run.host->stopCounterTimer();

@@ -379,6 +379,8 @@ TEST_F(WorkerTest, AnUnexpectedExceptionEndsTheRunWithTheMemoryMessage)
                                     kBenchmarkEnd}));
     EXPECT_EQ(run.data, nullptr);
     EXPECT_FALSE(run.workerStarted);
+    EXPECT_TRUE(run.workerFailed.load()) << "a host without a message box reads the failure here";
+    EXPECT_FALSE(run.workerGaveUp.load());
 }
 
 // When even that end fails (no memory for the message either), the worker
