@@ -3,25 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace bucket_detail {
 
 namespace {
 
-/// Below this many elements (32 MiB, the last level cache) the direct
-/// scatter's streams stay in the cache, whatever their spacing.
-constexpr std::uint32_t kBufferedMinimum = 1u << 23;
-/// The period, in bytes, in which the bucket streams' starting addresses
-/// collide: 2^24 - 4096 elements, whose streams start 64 bytes short of
-/// multiples of 2^18 bytes apart, collapse (12.1 ns per element direct)
-/// like 2^23 and 2^24 themselves; 2^24 - 2^18 and 3 * 2^22 do not (4.8, 4.9).
-constexpr std::uint32_t kCollisionPeriod = 1u << 17;
-/// The streams collide when their starts, n / 256 elements apart, fall
-/// within this many bytes of a multiple of the period: 256 streams then lie
-/// within 64 KiB of it. 2^24 - 8192 elements (128 bytes off) ran at 7.2 ns
-/// per element direct, 2^24 - 16384 (256 bytes off) at 4.5.
-constexpr std::uint32_t kCollisionDistance = 256;
+/// From this many elements on (16 MiB; the array and the scratch block
+/// together fill the 32 MiB last level cache) the buffered scatter is the
+/// faster one, whether the bucket streams collide or not (passes 1 to 3,
+/// pinned, pages there: 2^22 elements 0.61 ns per element either way,
+/// 1.2 * 10^7 0.62 against 0.67, 1.6 * 10^7 0.63 against 0.69); where they
+/// collide (2^23, 2^24, 2^27: streams a multiple of 2^17 bytes apart) the
+/// direct one takes 2.4 to 2.7.
+constexpr std::uint32_t kBufferedMinimum = 1u << 22;
 
 }  // namespace
 
@@ -50,23 +49,67 @@ void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t 
 
 Scatter chooseScatter(std::uint32_t n)
 {
-    if (n < kBufferedMinimum) {
-        return Scatter::Direct;
+    return n < kBufferedMinimum ? Scatter::Direct : Scatter::Buffered;
+}
+
+namespace {
+
+/// The highest filled slot, plus one, of a buffer whose lowest position in
+/// the destination is `biased`.
+std::uint32_t filledTop(std::uint32_t biased) noexcept
+{
+    return (biased - 1) % kBufferElements + 1;
+}
+
+}  // namespace
+
+BufferedScatter::BufferedScatter(std::uint32_t* destination, const std::uint32_t (&ends)[kBuckets],
+                                 BucketBuffers& buffers) noexcept
+    : destination(destination),
+      slots(&buffers.slots[0][0]),
+      misalignment(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
+                                              sizeof(buffers.slots[0]) / sizeof(std::uint32_t)))
+{
+    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+        written[bucket] = ends[bucket] + misalignment;
+        cursor[bucket] = bucket * kBufferElements + filledTop(written[bucket]);
     }
-    const std::uint64_t stride = std::uint64_t{n} * sizeof(std::uint32_t) / kBuckets;
-    const std::uint64_t offset = stride % kCollisionPeriod;
-    const std::uint64_t distance = std::min(offset, kCollisionPeriod - offset);
-    return distance < kCollisionDistance ? Scatter::Buffered : Scatter::Direct;
 }
 
-void writePartBuffer(std::uint32_t* destination, const std::uint32_t* buffer, std::uint32_t slot,
-                     std::uint32_t from, std::uint32_t to) noexcept
+void BufferedScatter::flush(std::uint32_t at) noexcept
 {
-    std::memcpy(destination + from, buffer + slot, (to - from) * sizeof(std::uint32_t));
+    const std::uint32_t bucket = at / kBufferElements;
+    const std::uint32_t biased = written[bucket] - filledTop(written[bucket]);
+    const std::uint32_t from = biased - misalignment;
+    const std::uint32_t to = written[bucket] - misalignment;
+    written[bucket] = biased;
+    cursor[bucket] += kBufferElements;
+#if defined(__SSE2__)
+    // A whole aligned buffer with streaming stores: plain stores read every
+    // line first and collide in the cache again (17 ns per element at 2^24).
+    if (to - from == kBufferElements) [[likely]] {
+        const auto* in = reinterpret_cast<const __m128i*>(slots + at);
+        auto* out = reinterpret_cast<__m128i*>(destination + from);
+        for (std::uint32_t q = 0; q < kBufferElements / 4; ++q) {
+            _mm_stream_si128(out + q, _mm_load_si128(in + q));
+        }
+        return;
+    }
+#endif
+    std::memcpy(destination + from, slots + at, (to - from) * sizeof(std::uint32_t));
 }
 
-void fenceStreams() noexcept
+void BufferedScatter::finish() noexcept
 {
+    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+        const std::uint32_t slot = cursor[bucket] - bucket * kBufferElements;
+        const std::uint32_t pending = filledTop(written[bucket]) - slot;
+        if (pending != 0) {
+            const std::uint32_t to = written[bucket] - misalignment;
+            std::memcpy(destination + to - pending, slots + bucket * kBufferElements + slot,
+                        pending * sizeof(std::uint32_t));
+        }
+    }
 #if defined(__SSE2__)
     _mm_sfence();
 #endif

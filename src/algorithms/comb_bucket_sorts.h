@@ -12,10 +12,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "algorithms/sort_steps.h"
 #include "engine/run_state.h"
 #include "engine/scratch.h"
@@ -106,13 +102,13 @@ inline constexpr std::uint32_t kPasses = 4;
 /// Elements of the one histogram sweep between two tests of the cancel flag
 /// (a fraction of a millisecond; the sweep of 2^30 elements takes 0.3 s).
 inline constexpr std::uint32_t kSweepBlock = 1u << 16;
-/// Elements of a bucket's buffer in the buffered scatter, 1 KiB: sixteen
-/// cache lines written at once. The 256 buffers (256 KiB, on the heap) stay
-/// in the second level cache; one line each made 2^24 elements 7.2 ns per
-/// element, two 6.1, four 6.0, eight 5.8, sixteen 5.6 (bench_bucketsort);
-/// with the slot cursors below and the scratch touched on eight cores,
-/// 512 bytes 5.0, 1 KiB 4.6 to 4.7, 2 KiB 4.8.
-inline constexpr std::uint32_t kBufferElements = 1024 / sizeof(std::uint32_t);
+/// Elements of a bucket's buffer in the buffered scatter, 8 KiB: 128 cache
+/// lines streamed to the destination at once. The 256 buffers (2 MiB, on
+/// the heap) live in the second and third level caches, each bucket's
+/// current line in the first. One pass at 2^24 elements, pinned, pages
+/// there, with the flush out of line: 512 bytes 0.89 ns per element,
+/// 1 KiB 0.83, 2 KiB 0.76, 4 KiB 0.69, 8 KiB 0.61, 16 KiB 0.69, 32 KiB 0.72.
+inline constexpr std::uint32_t kBufferElements = 8192 / sizeof(std::uint32_t);
 
 /// One stable distribution pass of source[0, n) into destination by the byte
 /// at `shift`: the source is walked from its end and every bucket filled from
@@ -163,43 +159,44 @@ enum class Scatter : std::uint8_t {
 /// kSweepBlock elements.
 void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends);
 
-/// The scatter form for a pass over n elements: Buffered where the 256
-/// write streams collide (see the .cpp), Direct otherwise, where the
-/// buffering only costs (1.6 * 10^7 elements: 4.3 ns per element direct,
-/// 5.6 buffered).
+/// The scatter form for a pass over n elements: Direct while the array and
+/// the scratch block stay in the last level cache, Buffered beyond it, where
+/// it is the faster one and the 256 write streams may collide (see the
+/// .cpp).
 Scatter chooseScatter(std::uint32_t n);
 
-/// Writes the slots of `buffer` from `slot` on for positions [from, to)
-/// (one buffer at most) to destination with plain stores.
-void writePartBuffer(std::uint32_t* destination, const std::uint32_t* buffer, std::uint32_t slot,
-                     std::uint32_t from, std::uint32_t to) noexcept;
-
-/// Writes `buffer` for positions [from, to) starting at slot 0: a whole
-/// aligned buffer with streaming stores (plain stores read every line first
-/// and collide in the cache again: 17 ns per element at 2^24), a part of one
-/// with plain stores.
-[[gnu::always_inline]] inline void flushBuffer(std::uint32_t* destination, const std::uint32_t* buffer,
-                                               std::uint32_t from, std::uint32_t to) noexcept
-{
-#if defined(__SSE2__)
-    if (to - from == kBufferElements) [[likely]] {
-        const auto* in = reinterpret_cast<const __m128i*>(buffer);
-        auto* out = reinterpret_cast<__m128i*>(destination + from);
-        for (std::uint32_t q = 0; q < kBufferElements / 4; ++q) {
-            _mm_stream_si128(out + q, _mm_load_si128(in + q));
-        }
-        return;
-    }
-#endif
-    writePartBuffer(destination, buffer, 0, from, to);
-}
-/// Orders the streaming stores of a pass before whatever comes next.
-void fenceStreams() noexcept;
-
-/// The buckets' buffers of the buffered scatter (256 KiB: too much for the
+/// The buckets' buffers of the buffered scatter (2 MiB: too much for the
 /// worker's stack).
 struct alignas(64) BucketBuffers {
     std::uint32_t slots[kBuckets][kBufferElements];
+};
+
+/// The bookkeeping of one buffered scatter pass. Position p lies in slot
+/// (p + misalignment) % kBufferElements of its bucket's buffer; slot 0
+/// starts an aligned stretch of the destination. Per bucket, `written` is
+/// the lowest position already in the destination, biased by the
+/// misalignment, and `cursor` the next filled slot counted over all the
+/// buffers at once: a placement costs what a direct one costs, plus the
+/// test for slot 0. The bucket's buffer holds the slots from the cursor's
+/// up to filledTop(written).
+struct BufferedScatter {
+    /// Starts a pass into `destination` with the pass's bucket ends.
+    BufferedScatter(std::uint32_t* destination, const std::uint32_t (&ends)[kBuckets],
+                    BucketBuffers& buffers) noexcept;
+    /// Writes a full buffer, whose last placement went to `at` (slot 0 of
+    /// bucket at / kBufferElements), past the cache; kept out of the
+    /// placement loop, which it would otherwise crowd (2^24 elements: 0.74
+    /// against 0.60 ns per element and pass).
+    [[gnu::noinline]] void flush(std::uint32_t at) noexcept;
+    /// Writes what the buffers still hold and orders the pass's streaming
+    /// stores before whatever comes next.
+    void finish() noexcept;
+
+    std::uint32_t* destination;
+    std::uint32_t* slots;
+    std::uint32_t misalignment;
+    std::uint32_t written[kBuckets];
+    std::uint32_t cursor[kBuckets];
 };
 
 /// The pass of distributeByByte for the policies that count in blocks, with
@@ -225,40 +222,23 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
         });
         return;
     }
-    // Position p lies in slot (p + misalignment) % kBufferElements of its
-    // bucket's buffer; slot 0 starts an aligned stretch of the destination.
-    // Per bucket, `written` is the lowest position already in the
-    // destination, biased by the misalignment, and `cursor` the next
-    // filled slot counted over all the buffers at once: a placement costs
-    // what a direct one costs, plus the test for slot 0. The bucket's
-    // buffer holds the slots from the cursor's up to `filledTop`.
-    constexpr std::uintptr_t kBufferBytes = kBufferElements * sizeof(std::uint32_t);
-    const auto misalignment = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination) %
-                                                         kBufferBytes / sizeof(std::uint32_t));
-    std::uint32_t* const slots = &bufferSpace->slots[0][0];
-    const auto filledTop = [](std::uint32_t biased) { return (biased - 1) % kBufferElements + 1; };
-    std::uint32_t written[kBuckets];
-    std::uint32_t cursor[kBuckets];
-    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        written[bucket] = ends[bucket] + misalignment;
-        cursor[bucket] = bucket * kBufferElements + filledTop(written[bucket]);
-    }
+    BufferedScatter state(destination, ends, *bufferSpace);
+    std::uint32_t* const slots = state.slots;
     // The byte's shift as a constant: one instruction less per element.
     const auto scatterByByte = [&](auto byteShift) __attribute__((always_inline)) {
         withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
             hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
-                for (const std::uint32_t stop = k - piece; k != stop;) {
-                    const std::uint32_t value = source[--k];
+                const std::uint32_t* next = source + k;
+                for (const std::uint32_t* const stop = next - piece; next != stop;) {
+                    const std::uint32_t value = *--next;
                     const std::uint32_t bucket = (value >> byteShift()) & (kBuckets - 1);
-                    const std::uint32_t at = --cursor[bucket];
+                    const std::uint32_t at = --state.cursor[bucket];
                     slots[at] = value;
-                    if (at % kBufferElements == 0) {
-                        const std::uint32_t biased = written[bucket] - filledTop(written[bucket]);
-                        flushBuffer(destination, slots + at, biased - misalignment, written[bucket] - misalignment);
-                        written[bucket] = biased;
-                        cursor[bucket] += kBufferElements;
+                    if (at % kBufferElements == 0) [[unlikely]] {
+                        state.flush(at);
                     }
                 }
+                k -= piece;
             });
         });
     };
@@ -276,15 +256,7 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
         scatterByByte(std::integral_constant<std::uint32_t, 24>{});
         break;
     }
-    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        const std::uint32_t slot = cursor[bucket] - bucket * kBufferElements;
-        const std::uint32_t pending = filledTop(written[bucket]) - slot;
-        if (pending != 0) {
-            const std::uint32_t to = written[bucket] - misalignment;
-            writePartBuffer(destination, slots + bucket * kBufferElements, slot, to - pending, to);
-        }
-    }
-    fenceStreams();
+    state.finish();
 }
 
 /// Bucketsort's four passes for the policies that count in blocks, each pass
@@ -317,10 +289,10 @@ void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, s
 /// into the array, always all four. Exactly 4n exchanges, no comparison. On
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted. The policies that draw nothing take the same passes
-/// with the four histograms from one sweep and, where the bucket streams
-/// collide in the cache, a buffered scatter (bench_bucketsort: 1.7 to 2
-/// times faster at 2^24 to 2^30 elements); the animated variant sees every
-/// step of the plain form.
+/// with the four histograms from one sweep and, beyond the last level
+/// cache, a buffered scatter (bench_bucketsort: 2.5 to 2.8 times faster at
+/// 2^24 to 2^30 elements, where the bucket streams collide); the animated
+/// variant sees every step of the plain form.
 template <HookPolicy Hooks>
 void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {

@@ -180,16 +180,16 @@ TEST(Bucketsort, BothScatterFormsGiveTheAnimatedPassesArrayAndCounts)
     }
 }
 
-TEST(Bucketsort, BufferedScatterOnlyWhereTheBucketStreamsCollide)
+TEST(Bucketsort, BufferedScatterBeyondTheLastLevelCacheWhereverTheStreamsStart)
 {
     using bucket_detail::chooseScatter;
     using bucket_detail::Scatter;
-    // Within the last level cache, and sizes whose streams spread.
-    for (const std::uint32_t n : {1u << 20, 1u << 22, 16'000'000u, 3u << 22, (1u << 24) - (1u << 14),
-                                  134'000'000u, 1'000'000'000u}) {
+    for (const std::uint32_t n : {1u, 1u << 20, (1u << 22) - 1}) {
         EXPECT_EQ(chooseScatter(n), Scatter::Direct) << n;
     }
-    for (const std::uint32_t n : {1u << 23, 1u << 24, (1u << 24) - 4096, 1u << 28, 1u << 30}) {
+    // Colliding streams (powers of two, 2^24 - 4096) and spread ones alike.
+    for (const std::uint32_t n : {1u << 22, 16'000'000u, 1u << 23, 1u << 24, (1u << 24) - 4096, 134'000'000u,
+                                  1u << 28, 1'000'000'000u, 1u << 30}) {
         EXPECT_EQ(chooseScatter(n), Scatter::Buffered) << n;
     }
 }
