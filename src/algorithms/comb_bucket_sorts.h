@@ -290,7 +290,7 @@ void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, s
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted. The policies that draw nothing take the same passes
 /// with the four histograms from one sweep and, beyond the last level
-/// cache, a buffered scatter (bench_bucketsort: 2.5 to 2.8 times faster at
+/// cache, a buffered scatter (bench_bucketsort: 3.0 to 3.5 times faster at
 /// 2^24 to 2^30 elements, where the bucket streams collide); the animated
 /// variant sees every step of the plain form.
 template <HookPolicy Hooks>
