@@ -9,7 +9,8 @@
 // the floor runs on blocks whose pages are already there.
 // BM_BucketsortReusedScratch takes its scratch from the C library's heap
 // instead, as the program did before its blocks came fresh: the same run
-// without most of its first touches. One thread sorts;
+// without most of its first touches. BM_ScatterPasses times the four passes
+// alone in either scatter form (0 direct, 1 buffered). One thread sorts;
 // pin it for steadier figures:
 //   taskset -c 2 build/bench/bench_bucketsort --benchmark_counters_tabular=true
 // (the scratch touching then runs on that one core too; leave the pinning
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <cstdlib>
 #include <string>
@@ -33,7 +35,9 @@
 #endif
 
 #include "algorithms/catalogue.h"
+#include "algorithms/comb_bucket_sorts.h"
 #include "engine/data_generation.h"
+#include "engine/hooks.h"
 #include "engine/run_state.h"
 #include "engine/scratch.h"
 
@@ -72,6 +76,16 @@ private:
     std::uint32_t* m_data;
 };
 
+/// Sets `run` up for random data over the whole value range in data[0, n).
+void setUpRandomRun(RunState& run, std::uint32_t* data, std::uint32_t n)
+{
+    run.data = data;
+    run.elementCount = n;
+    run.presorting = Presorting::Unsorted;
+    run.rangeLow = 0;
+    run.rangeHigh = 4294967294u;
+}
+
 void BM_Bucketsort(benchmark::State& state)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
@@ -81,11 +95,7 @@ void BM_Bucketsort(benchmark::State& state)
         return;
     }
     RunState run;
-    run.data = data.data();
-    run.elementCount = n;
-    run.presorting = Presorting::Unsorted;
-    run.rangeLow = 0;
-    run.rangeHigh = 4294967294u;
+    setUpRandomRun(run, data.data(), n);
     const SortVariant variant = algorithmEntry(kBucketsort).benchmarkVariant;
     // range(1): the scratch from the C library's heap, which hands the
     // last run's block out again with its pages already there.
@@ -121,6 +131,54 @@ void BM_Bucketsort(benchmark::State& state)
     if (bucketsortFigures().count(1u << 20) != 0) {
         state.counters["x_2^20"] = ns / bucketsortFigures()[1u << 20];
     }
+}
+
+/// The four passes alone in one scatter form (range(1): 0 direct, 1
+/// buffered), on blocks whose pages are already there, on the same random
+/// data every time and with its histograms taken once: what the form itself costs, in ns per
+/// element and pass. Shows where the buffered form wins, and that the
+/// direct one collapses where the bucket streams collide (2^24, 2^27).
+void BM_ScatterPasses(benchmark::State& state)
+{
+    using bucket_detail::Scatter;
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Scatter form = state.range(1) == 0 ? Scatter::Direct : Scatter::Buffered;
+    const Block data(n);
+    const Block other(n);
+    const auto buffers = std::make_unique<bucket_detail::BucketBuffers>();
+    if (data.data() == nullptr || other.data() == nullptr) {
+        state.SkipWithError("no blocks to be had");
+        return;
+    }
+    RunState run;
+    setUpRandomRun(run, data.data(), n);
+    run.seed = 1;
+    generateData(run);
+    bucket_detail::PassEnds ends;
+    bucket_detail::sweepHistograms(run, data.data(), n, ends);
+    double seconds = 0;
+    for (auto _ : state) {
+        // The same random data every time, so the histograms hold.
+        generateData(run);
+        BenchmarkHooks hooks(run);
+        const auto start = std::chrono::steady_clock::now();
+        for (std::uint32_t pass = 0; pass < bucket_detail::kPasses; ++pass) {
+            const bool intoArray = pass % 2 == 1;
+            bucket_detail::distributeInBlocks(hooks, intoArray ? other.data() : data.data(),
+                                              intoArray ? data.data() : other.data(), n, 8 * pass, ends[pass],
+                                              form, buffers.get());
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        hooks.finish();
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+    }
+    if (!std::is_sorted(data.data(), data.data() + n)) {
+        state.SkipWithError("not sorted");
+        return;
+    }
+    state.counters["ns_per_elem_pass"] =
+        seconds * 1e9 / static_cast<double>(state.iterations()) / n / bucket_detail::kPasses;
 }
 
 /// Copies source[0, n) to destination with streaming stores where the
@@ -221,6 +279,14 @@ int main(int argc, char** argv)
         if (n == 1u << 27) {
             velmora::registerSize(134'000'000);
         }
+    }
+    for (const std::uint32_t n : {1u << 22, 16'000'000u, 1u << 24, 1u << 27}) {
+        benchmark::RegisterBenchmark("BM_ScatterPasses", velmora::BM_ScatterPasses)
+            ->Args({n, 0})
+            ->Args({n, 1})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
     }
     if (big) {
         velmora::registerSize(1'000'000'000);
