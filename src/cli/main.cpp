@@ -76,6 +76,15 @@ void wake()
     [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
 }
 
+/// Takes whatever wakes are pending: before a run starts they are left over
+/// from the last one, whose end the loop saw without polling (a run that
+/// ended before the loop looked).
+void forgetWakes()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
+}
+
 /// Whether Ctrl+C has been pressed; it stays pressed once it has.
 bool interrupted()
 {
@@ -98,11 +107,19 @@ RunOutcome waitForRun(RunState& run, BenchHost& host, bool liveStatus)
 {
     auto nextRefresh = std::chrono::steady_clock::now() + kStatusPeriod;
     pollfd fds[2] = {{interruptPipe[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    while (run.running.load(std::memory_order_relaxed)) {
+    // Set by a wake that still found the run going: the worker clears
+    // `running` before it wakes the loop, so the end is due at once, and the
+    // loop looks again every kEndStep instead of sleeping on.
+    bool endDue = false;
+    while (run.running.load(std::memory_order_acquire)) {
         int timeout = -1;
         if (liveStatus) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        if (endDue) {
+            timeout = 0;
+            std::this_thread::sleep_for(kEndStep);
         }
         fds[0].revents = fds[1].revents = 0;
         poll(fds, 2, timeout);
@@ -121,11 +138,12 @@ RunOutcome waitForRun(RunState& run, BenchHost& host, bool liveStatus)
                 cancelRun(run);
                 return RunOutcome::WorkerGaveUp;
             }
-            while (run.running.load(std::memory_order_acquire)) {
-                std::this_thread::sleep_for(kEndStep);
+            if (!run.running.load(std::memory_order_acquire)) {
+                break;
             }
-            break;
+            endDue = true;
         }
+        // Ctrl+C is heard until the run has ended, a wake or not.
         if ((fds[0].revents & POLLIN) != 0) {
             host.closeOutput();
             cancelRun(run);
@@ -275,6 +293,7 @@ private:
             }
         }
         m_host.prepareRun(planned, progress);
+        forgetWakes();
         startRun(m_run, m_host, algorithmCatalogue());
         if (!m_run.workerStarted) {
             // No thread to be had: the run has ended with the message.
