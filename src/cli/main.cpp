@@ -22,6 +22,7 @@
 #include "cli/bench_options.h"
 #include "cli/plot_launch.h"
 #include "cli/result_output.h"
+#include "cli/run_wait.h"
 #include "cli/study_report.h"
 #include "engine/data_generation.h"
 #include "engine/scratch.h"
@@ -32,12 +33,6 @@
 namespace velmora::cli {
 
 namespace {
-
-/// The counter timer's period, as on the pages.
-constexpr auto kStatusPeriod = std::chrono::milliseconds(100);
-/// Between the worker's last host call and its end reset only the release
-/// of the data block is left: the loop waits for it in steps this short.
-constexpr auto kEndStep = std::chrono::microseconds(20);
 
 /// Ctrl+C reaches the waiting loop through this pipe: writing to it is all
 /// a signal handler may safely do.
@@ -76,15 +71,6 @@ void wake()
     [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
 }
 
-/// Takes whatever wakes are pending: before a run starts they are left over
-/// from the last one, whose end the loop saw without polling (a run that
-/// ended before the loop looked).
-void forgetWakes()
-{
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
-}
-
 /// Whether Ctrl+C has been pressed; it stays pressed once it has.
 bool interrupted()
 {
@@ -95,68 +81,6 @@ bool interrupted()
 void printError(const std::string& message)
 {
     std::fprintf(stderr, "velmora-bench: %s\n", message.c_str());
-}
-
-/// How a run of the plan ended.
-enum class RunOutcome { Finished, Interrupted, OutputFailed, WorkerGaveUp };
-
-/// The UI thread's part while a run goes on: the 100 ms status refresh, and
-/// Ctrl+C as the Cancel button. It sleeps in poll until one of them is due
-/// or the worker says it has ended the run.
-RunOutcome waitForRun(RunState& run, BenchHost& host, bool liveStatus)
-{
-    auto nextRefresh = std::chrono::steady_clock::now() + kStatusPeriod;
-    pollfd fds[2] = {{interruptPipe[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    // Set by a wake that still found the run going: the worker clears
-    // `running` before it wakes the loop, so the end is due at once, and the
-    // loop looks again every kEndStep instead of sleeping on.
-    bool endDue = false;
-    while (run.running.load(std::memory_order_acquire)) {
-        int timeout = -1;
-        if (liveStatus) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-        }
-        if (endDue) {
-            timeout = 0;
-            std::this_thread::sleep_for(kEndStep);
-        }
-        fds[0].revents = fds[1].revents = 0;
-        poll(fds, 2, timeout);
-        if ((fds[1].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
-            if (host.outputFailed()) {
-                host.closeOutput();
-                cancelRun(run);
-                return RunOutcome::OutputFailed;
-            }
-            // A worker that could not even end the run (no memory for its
-            // message) leaves it to the Cancel button, which is ours here.
-            if (run.workerGaveUp.load(std::memory_order_acquire)) {
-                host.closeOutput();
-                cancelRun(run);
-                return RunOutcome::WorkerGaveUp;
-            }
-            if (!run.running.load(std::memory_order_acquire)) {
-                break;
-            }
-            endDue = true;
-        }
-        // Ctrl+C is heard until the run has ended, a wake or not.
-        if ((fds[0].revents & POLLIN) != 0) {
-            host.closeOutput();
-            cancelRun(run);
-            return RunOutcome::Interrupted;
-        }
-        if (std::chrono::steady_clock::now() >= nextRefresh) {
-            host.refreshStatusLine();
-            nextRefresh += kStatusPeriod;
-        }
-    }
-    joinFinishedWorker(run);
-    host.clearStatusLine();
-    return RunOutcome::Finished;
 }
 
 /// The settings a page writes into the run before it starts one: no delay
@@ -293,13 +217,13 @@ private:
             }
         }
         m_host.prepareRun(planned, progress);
-        forgetWakes();
+        forgetWakes(wakeFd);
         startRun(m_run, m_host, algorithmCatalogue());
         if (!m_run.workerStarted) {
             // No thread to be had: the run has ended with the message.
             return kExitUsage;
         }
-        switch (waitForRun(m_run, m_host, m_liveStatus)) {
+        switch (waitForRun(m_run, m_host, {interruptPipe[0], wakeFd}, m_liveStatus)) {
         case RunOutcome::Finished: break;
         case RunOutcome::Interrupted: outcome.interrupted = true; return kExitInterrupted;
         case RunOutcome::OutputFailed: return kExitOutputFailed;
