@@ -208,10 +208,10 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
                         std::uint32_t* __restrict destination, std::uint32_t n, std::uint32_t shift,
                         const std::uint32_t (&passEnds)[kBuckets], Scatter scatter, BucketBuffers* bufferSpace)
 {
-    std::uint32_t ends[kBuckets];
-    std::copy(passEnds, passEnds + kBuckets, ends);
     std::uint32_t k = n;
     if (scatter == Scatter::Direct) {
+        std::uint32_t ends[kBuckets];
+        std::copy(passEnds, passEnds + kBuckets, ends);
         withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
             hooks.countExchanges(n, [&](std::uint32_t, std::uint32_t piece) __attribute__((always_inline)) {
                 for (const std::uint32_t stop = k - piece; k != stop;) {
@@ -222,7 +222,7 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source,
         });
         return;
     }
-    BufferedScatter state(destination, ends, *bufferSpace);
+    BufferedScatter state(destination, passEnds, *bufferSpace);
     std::uint32_t* const slots = state.slots;
     // The byte's shift as a constant: one instruction less per element.
     const auto scatterByByte = [&](auto byteShift) __attribute__((always_inline)) {
