@@ -6,7 +6,6 @@
 // engine/hooks.h; radix_quick_sorts.cpp instantiates the animated, benchmark
 // and plain variants. All three order by unsigned value.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -115,73 +114,6 @@ std::uint32_t radixPartition(Hooks& policy, std::uint32_t* a, std::uint32_t begi
             VELMORA_SITE(hooks, Site::Swap);
             steps::swapElements(hooks, a, i, j);
             ++i;
-        }
-    });
-}
-
-/// radixPartition for a policy that draws nothing: the same scans and swaps,
-/// uncounted, in pieces counted at once from the cursors' travel. Every
-/// position a scan tests is one comparison, so a piece made
-/// (i - i0) + (j0 - j) of them, plus one when it ends with a[i] tested and
-/// found set (the right scan is next) and did not begin so. A piece ends
-/// where either cursor has tested stepsBeforePublish(1) positions: its
-/// comparisons alone then use up the countdown, and it publishes. Where the
-/// rest of the partition is shorter, one piece makes it all.
-template <CountsInBlocks Hooks>
-std::uint32_t radixPartition(Hooks& policy, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
-                             std::uint32_t mask)
-{
-    return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
-        std::uint32_t i = begin;  // next position the left cursor tests
-        std::uint32_t j = end;    // the lowest position the right cursor has tested
-        bool found = false;       // a[i] has been tested and has the bit set
-        for (;;) {
-            const std::uint32_t room = hooks.stepsBeforePublish(1);
-            const bool shortRest = j - i <= room;
-            // Limits the rest of a short partition never reaches.
-            const std::uint32_t iLimit = shortRest ? j : i + room;
-            const std::uint32_t jLimit = shortRest ? i : j - room;
-            const std::uint32_t i0 = i;
-            const std::uint32_t j0 = j;
-            const bool found0 = found;
-            std::uint32_t swaps = 0;
-            bool done = false;
-            for (;;) {
-                if (!found) {
-                    const std::uint32_t stop = std::min(j, iLimit);
-                    while (i != stop && (a[i] & mask) == 0) {
-                        ++i;
-                    }
-                    if (i == j) {
-                        done = true;
-                        break;
-                    }
-                    if (i == stop) {
-                        break;
-                    }
-                    found = true;
-                }
-                const std::uint32_t stop = std::max(i + 1, jLimit);
-                while (j != stop && (a[j - 1] & mask) != 0) {
-                    --j;
-                }
-                if (j == i + 1) {
-                    done = true;
-                    break;
-                }
-                if (j == stop) {
-                    break;
-                }
-                --j;
-                std::swap(a[i], a[j]);
-                ++swaps;
-                ++i;
-                found = false;
-            }
-            hooks.countSteps(std::uint64_t{i - i0} + (j0 - j) + std::uint32_t{found} - std::uint32_t{found0}, swaps);
-            if (done) {
-                return i;
-            }
         }
     });
 }
