@@ -7,8 +7,10 @@
 // order, times each sort alone with a steady clock (scratch requests
 // included, released blocks returned to the system outside the time) and
 // checks the result against a std::sort of the input. The counters give the
-// best time of each, the ratios vb/vp and vb/op, and the benchmark variant's
-// ns per comparison and per exchange (0 where it makes none):
+// best time of each, the ratios vb/vp and vb/op of the best times, the same
+// ratios as the median over the rounds (rvb/vp, rvb/op: each round's three
+// sorts side by side), and the benchmark variant's ns per comparison and per
+// exchange (0 where it makes none):
 //   taskset -c 3 build/bench/bench_algorithms --benchmark_counters_tabular=true
 // bench/link_order_check runs it in two builds whose algorithms are linked
 // in opposite orders.
@@ -72,6 +74,14 @@ double timedSort(const TimedSort& sort, const std::vector<std::uint32_t>& input,
     return elapsed.count();
 }
 
+/// The median of `values` (not empty); the mean of the middle two for an even count.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 /// The counts of the last run of a catalogue variant.
 struct Counts {
     std::uint64_t comparisons = 0;
@@ -113,9 +123,12 @@ void threeVersions(benchmark::State& state, std::size_t index, std::uint32_t n)
     };
     std::array<double, 3> best{};
     best.fill(std::numeric_limits<double>::infinity());
+    std::vector<double> roundVbVp;
+    std::vector<double> roundVbOp;
     std::size_t first = 0;
     for (auto _ : state) {
         double total = 0;
+        std::array<double, 3> round{};
         for (std::size_t k = 0; k < sorts.size(); ++k) {
             const std::size_t which = (first + k) % sorts.size();
             const double seconds = timedSort(sorts[which], input, sorted, work);
@@ -124,8 +137,11 @@ void threeVersions(benchmark::State& state, std::size_t index, std::uint32_t n)
                 return;
             }
             best[which] = std::min(best[which], seconds);
+            round[which] = seconds;
             total += seconds;
         }
+        roundVbVp.push_back(round[0] / round[1]);
+        roundVbOp.push_back(round[0] / round[2]);
         first = (first + 1) % sorts.size();
         state.SetIterationTime(total);
     }
@@ -135,6 +151,12 @@ void threeVersions(benchmark::State& state, std::size_t index, std::uint32_t n)
     state.counters["op_ms"] = best[2] * 1e3;
     state.counters["vb/vp"] = best[0] / best[1];
     state.counters["vb/op"] = best[0] / best[2];
+    // The same ratios from each round's three sorts, run back to back: on a
+    // machine whose speed changes for seconds at a time (a host shared with
+    // others), the best times of the three may come from different moments,
+    // and the median of the rounds' ratios compares like with like.
+    state.counters["rvb/vp"] = median(roundVbVp);
+    state.counters["rvb/op"] = median(roundVbOp);
     // The per-operation view: the benchmark variant's best time over its own
     // step counts, so that algorithms compare by what a step costs them.
     const auto perStep = [&](std::uint64_t steps) {

@@ -34,36 +34,65 @@ inline bool backwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::
     return swapped;
 }
 
+/// The steps [top - length, top) of a backward pass: compares each pair
+/// (p - 1, p) from p = top down and swaps it when out of order. The smaller
+/// of a pair is the next pair's upper element and stays in a register; the
+/// element where the steps end is stored after them. Returns the swaps.
+///
+/// The swap is a branch: the carried element is the smallest of the pass so
+/// far, and the branch is well predicted and cheaper than a min/max chain of
+/// conditional moves (plain passes at 2 * 10^4 elements: 0.37 against 0.59 ns
+/// per comparison). Such a loop runs at about one step a cycle, so where g++
+/// puts it decides its speed: inlined into each sort, the same loop ran
+/// 1.0 to 2.5 times as long as the plain version, by the code around it and
+/// the link order. Out of line and aligned it is one piece of code for every
+/// sort and policy, called once a piece.
+[[gnu::noinline, gnu::aligned(64)]] inline std::uint32_t backwardSteps(std::uint32_t* top, std::size_t length)
+{
+    std::uint32_t swaps = 0;
+    std::uint32_t high = *top;
+    for (std::uint32_t* p = top; p > top - length; --p) {
+        const std::uint32_t low = p[-1];
+        if (low > high) {
+            p[0] = low;
+            ++swaps;
+        } else {
+            p[0] = high;
+            high = low;
+        }
+    }
+    top[-static_cast<std::ptrdiff_t>(length)] = high;
+    return swaps;
+}
+
+/// The steps [bottom, bottom + length) of a forward pass, the larger element
+/// carried (see backwardSteps). Returns the swaps.
+[[gnu::noinline, gnu::aligned(64)]] inline std::uint32_t forwardSteps(std::uint32_t* bottom, std::size_t length)
+{
+    std::uint32_t swaps = 0;
+    std::uint32_t low = *bottom;
+    for (std::uint32_t* p = bottom; p < bottom + length; ++p) {
+        const std::uint32_t high = p[1];
+        if (low > high) {
+            p[0] = high;
+            ++swaps;
+        } else {
+            p[0] = low;
+            low = high;
+        }
+    }
+    bottom[length] = low;
+    return swaps;
+}
+
 /// backwardPass for a policy that draws nothing, in counted pieces
-/// (steps::comparePieces). The smaller of a pair is the next pair's upper
-/// element and stays in a register; the element where a piece ends is stored
-/// after it. The swap is a branch: the carried element is the smallest of
-/// the pass so far, which the next one rarely undercuts, so the branch is
-/// well predicted and cheaper than a min/max chain of conditional moves
-/// (plain passes at 2 * 10^4 elements: 0.37 against 0.59 ns per comparison).
+/// (steps::comparePieces) of backwardSteps.
 template <CountsInBlocks Hooks>
 inline bool backwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
-    const auto piece = [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
-        std::uint32_t* const top = a + hi - done;
-        // The steps without a swap are counted, on the rare path, so that
-        // the frequent one is the plain loop's.
-        std::uint32_t kept = 0;
-        std::uint32_t high = *top;
-        for (std::uint32_t* p = top; p > top - length; --p) {
-            const std::uint32_t low = p[-1];
-            if (low > high) {
-                p[0] = low;
-            } else {
-                p[0] = high;
-                high = low;
-                ++kept;
-            }
-        }
-        top[-std::ptrdiff_t{length}] = high;
-        return length - kept;
-    };
-    return steps::comparePieces(hooks, hi + 1 - lo, piece) != 0;
+    return steps::comparePieces(hooks, hi + 1 - lo, [&](std::uint32_t done, std::uint32_t length) {
+               return backwardSteps(a + hi - done, length);
+           }) != 0;
 }
 
 /// Shakersort's forward pass: compares each pair (i, i + 1) from i = lo up
@@ -84,29 +113,14 @@ inline bool forwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::u
     return swapped;
 }
 
-/// forwardPass for a policy that draws nothing, in counted pieces, the
-/// larger element carried and the swap a branch (see backwardPass).
+/// forwardPass for a policy that draws nothing, in counted pieces of
+/// forwardSteps.
 template <CountsInBlocks Hooks>
 inline bool forwardPass(Hooks& hooks, std::uint32_t* a, std::uint32_t lo, std::uint32_t hi)
 {
-    const auto piece = [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
-        std::uint32_t* const bottom = a + lo + done;
-        std::uint32_t kept = 0;
-        std::uint32_t low = *bottom;
-        for (std::uint32_t* p = bottom; p < bottom + length; ++p) {
-            const std::uint32_t high = p[1];
-            if (low > high) {
-                p[0] = high;
-            } else {
-                p[0] = low;
-                low = high;
-                ++kept;
-            }
-        }
-        bottom[length] = low;
-        return length - kept;
-    };
-    return steps::comparePieces(hooks, hi + 1 - lo, piece) != 0;
+    return steps::comparePieces(hooks, hi + 1 - lo, [&](std::uint32_t done, std::uint32_t length) {
+               return forwardSteps(a + lo + done, length);
+           }) != 0;
 }
 
 /// Ripplesort's pass i: compares a[i] with each a[j], j in (i, n), shown as
@@ -124,30 +138,36 @@ inline void ripplePass(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uin
     }
 }
 
-/// ripplePass for a policy that draws nothing, in counted pieces. a[i], the
-/// smallest so far, stays in a register for a piece and is stored at its
+/// The steps [from, from + length) of Ripplesort's pass over the element at
+/// `first`: the smallest so far stays in a register and is stored at the
 /// end; a swap is a branch, well predicted where the pass's outcomes repeat
-/// those of the pass before (they mostly do).
+/// those of the pass before (they mostly do). Out of line and aligned like
+/// forwardSteps. Returns the swaps.
+[[gnu::noinline, gnu::aligned(64)]] inline std::uint32_t rippleSteps(std::uint32_t* first, std::uint32_t* from,
+                                                                     std::size_t length)
+{
+    std::uint32_t swaps = 0;
+    std::uint32_t smallest = *first;
+    for (std::uint32_t* p = from; p < from + length; ++p) {
+        const std::uint32_t value = *p;
+        if (smallest > value) {
+            *p = smallest;
+            smallest = value;
+            ++swaps;
+        }
+    }
+    *first = smallest;
+    return swaps;
+}
+
+/// ripplePass for a policy that draws nothing, in counted pieces of rippleSteps.
 template <CountsInBlocks Hooks>
 inline void ripplePass(Hooks& hooks, std::uint32_t* a, std::uint32_t i, std::uint32_t n)
 {
     std::uint32_t* const first = a + i;
-    steps::comparePieces(hooks, n - i - 1,
-                         [&](std::uint32_t done, std::uint32_t length) __attribute__((always_inline)) {
-                             std::uint32_t swaps = 0;
-                             std::uint32_t smallest = *first;
-                             std::uint32_t* const from = first + 1 + done;
-                             for (std::uint32_t* p = from; p < from + length; ++p) {
-                                 const std::uint32_t value = *p;
-                                 if (smallest > value) {
-                                     *p = smallest;
-                                     smallest = value;
-                                     ++swaps;
-                                 }
-                             }
-                             *first = smallest;
-                             return swaps;
-                         });
+    steps::comparePieces(hooks, n - i - 1, [&](std::uint32_t done, std::uint32_t length) {
+        return rippleSteps(first, first + 1 + done, length);
+    });
 }
 
 }  // namespace exchange_detail

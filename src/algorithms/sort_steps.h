@@ -189,16 +189,23 @@ inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_
 }
 
 /// For a policy that draws nothing: a loop of `count` steps, one comparison
-/// each, run in pieces of at most stepsBeforePublish(2) steps (a step may
+/// each, run in pieces of at most stepsBeforePublish(1) steps (a step may
 /// also swap). piece(done, length) makes steps [done, done + length) and
 /// returns how many exchanges they made; each piece is counted at once.
 /// Returns the exchanges of all pieces.
+///
+/// A piece that ends short of the pass's end has used up the countdown with
+/// its comparisons alone, so it publishes; its swaps may carry it past the
+/// countdown by up to one count per step. Pieces sized for two counts a step
+/// would end short of the countdown where steps swap less than always, and
+/// each such end is a mispredicted loop exit: at 2 * 10^4 elements a
+/// Bubblesort ran some 55,000 pieces for 20,000 passes that way.
 template <CountsInBlocks Hooks, class Piece>
 [[gnu::always_inline]] inline std::uint64_t comparePieces(Hooks& hooks, std::uint32_t count, Piece piece)
 {
     std::uint64_t exchanges = 0;
     for (std::uint32_t done = 0; done != count;) {
-        const std::uint32_t length = std::min(count - done, hooks.stepsBeforePublish(2));
+        const std::uint32_t length = std::min(count - done, hooks.stepsBeforePublish(1));
         const std::uint32_t made = piece(done, length);
         hooks.countSteps(length, made);
         exchanges += made;

@@ -13,6 +13,7 @@
 
 #include "algorithms/catalogue.h"
 #include "algorithms/radix_quick_sorts.h"
+#include "engine/run/hooks.h"
 #include "sort_test_support.h"
 
 namespace velmora {
@@ -192,6 +193,33 @@ TEST_P(CatalogueSorting, BenchmarkVariantCountsLikeTheAnimatedOneAcrossPublicati
     }
     EXPECT_EQ(benchmark.counts, expected);
     EXPECT_EQ(benchmarkData, animatedData);
+}
+
+// A cancel asked for before the start is seen at the first publication (or
+// at the scratch request, before any step, where there is one). The
+// loops that count in pieces publish where a piece's comparisons alone use
+// up the countdown, so its swaps (and, in Radix Exchange-Sort's partition,
+// the other cursor's tests) may carry the counts past it, by less than
+// twice the interval.
+TEST_P(CatalogueSorting, ACancelBeforeTheStartIsSeenAtTheFirstPublication)
+{
+    constexpr std::uint64_t interval = BenchmarkHooks::kPublishInterval;
+    const std::uint32_t n = quadratic() ? 20'000 : 1'000'000;
+    for (Pattern pattern : {Pattern::Random, Pattern::Descending, Pattern::FewDistinct}) {
+        SCOPED_TRACE(patternName(pattern));
+        std::vector<std::uint32_t> values = makeData(pattern, n, 5);
+        RunState run;
+        run.cancel.request();
+        EXPECT_THROW(entry().benchmarkVariant(run, values.data(), n), RunAborted);
+        const std::uint64_t counts = readCounter(run.comparisons) + readCounter(run.exchanges);
+        if (counts == 0) {
+            // Seen at the scratch request, before the first step.
+            EXPECT_EQ(values, makeData(pattern, n, 5));
+        } else {
+            EXPECT_GE(counts, interval);
+            EXPECT_LT(counts, 3 * interval);
+        }
+    }
 }
 
 TEST_P(CatalogueSorting, OnlyTheAnimatedVariantDraws)
