@@ -196,11 +196,10 @@ TEST_P(CatalogueSorting, BenchmarkVariantCountsLikeTheAnimatedOneAcrossPublicati
 }
 
 // A cancel asked for before the start is seen at the first publication (or
-// at the scratch request, before any step, where there is one). The
-// loops that count in pieces publish where a piece's comparisons alone use
-// up the countdown, so its swaps (and, in Radix Exchange-Sort's partition,
-// the other cursor's tests) may carry the counts past it, by less than
-// twice the interval.
+// at the scratch request, before any step, where there is one). The loops
+// that count in pieces publish where a piece's comparisons alone use up the
+// countdown, so its swaps may carry the counts past it, by at most the
+// interval.
 TEST_P(CatalogueSorting, ACancelBeforeTheStartIsSeenAtTheFirstPublication)
 {
     constexpr std::uint64_t interval = BenchmarkHooks::kPublishInterval;
@@ -217,7 +216,7 @@ TEST_P(CatalogueSorting, ACancelBeforeTheStartIsSeenAtTheFirstPublication)
             EXPECT_EQ(values, makeData(pattern, n, 5));
         } else {
             EXPECT_GE(counts, interval);
-            EXPECT_LT(counts, 3 * interval);
+            EXPECT_LE(counts, 2 * interval);
         }
     }
 }
