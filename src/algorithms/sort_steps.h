@@ -188,24 +188,31 @@ inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_
     });
 }
 
+/// Loops of at most this many steps run in one piece under comparePieces.
+inline constexpr std::uint32_t kWholeLoopSteps = 65536;
+
 /// For a policy that draws nothing: a loop of `count` steps, one comparison
-/// each, run in pieces of at most stepsBeforePublish(1) steps (a step may
-/// also swap). piece(done, length) makes steps [done, done + length) and
-/// returns how many exchanges they made; each piece is counted at once.
-/// Returns the exchanges of all pieces.
+/// each (a step may also swap), counted in pieces: piece(done, length) makes
+/// steps [done, done + length) and returns how many exchanges they made;
+/// each piece is counted at once. Returns the exchanges of all pieces.
 ///
-/// A piece that ends short of the pass's end has used up the countdown with
-/// its comparisons alone, so it publishes; its swaps may carry it past the
-/// countdown by up to one count per step. Pieces sized for two counts a step
-/// would end short of the countdown where steps swap less than always, and
-/// each such end is a mispredicted loop exit: at 2 * 10^4 elements a
-/// Bubblesort ran some 55,000 pieces for 20,000 passes that way.
+/// A loop of up to kWholeLoopSteps steps is one piece, and so is the rest of
+/// a longer one once that short; before that a piece is
+/// max(stepsBeforePublish(1), kWholeLoopSteps) steps long. So a piece that
+/// ends short of the loop's end has used up the countdown with its
+/// comparisons alone and publishes, and a loop is cut only where it is long.
+/// A publication may come up to two intervals' counts late (a cancel is seen
+/// some 50 us later at most), and a loop is cut far less often: each cut of
+/// a pass cost Shakersort about a microsecond at 2 * 10^4 elements (6 ms of
+/// 60 over some 5000 publications), cutting it at every publication, and
+/// pieces sized for two counts a step (the most a step can make) cut a
+/// Bubblesort of 20,000 passes into some 55,000 pieces.
 template <CountsInBlocks Hooks, class Piece>
 [[gnu::always_inline]] inline std::uint64_t comparePieces(Hooks& hooks, std::uint32_t count, Piece piece)
 {
     std::uint64_t exchanges = 0;
     for (std::uint32_t done = 0; done != count;) {
-        const std::uint32_t length = std::min(count - done, hooks.stepsBeforePublish(1));
+        const std::uint32_t length = std::min(count - done, std::max(hooks.stepsBeforePublish(1), kWholeLoopSteps));
         const std::uint32_t made = piece(done, length);
         hooks.countSteps(length, made);
         exchanges += made;

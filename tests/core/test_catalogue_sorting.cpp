@@ -197,9 +197,9 @@ TEST_P(CatalogueSorting, BenchmarkVariantCountsLikeTheAnimatedOneAcrossPublicati
 
 // A cancel asked for before the start is seen at the first publication (or
 // at the scratch request, before any step, where there is one). The loops
-// that count in pieces publish where a piece's comparisons alone use up the
-// countdown, so its swaps may carry the counts past it, by at most the
-// interval.
+// that count in pieces publish at the end of the piece in which the
+// countdown ran out, so the piece's steps may carry the counts past it, by
+// at most two intervals' counts.
 TEST_P(CatalogueSorting, ACancelBeforeTheStartIsSeenAtTheFirstPublication)
 {
     constexpr std::uint64_t interval = BenchmarkHooks::kPublishInterval;
@@ -216,7 +216,7 @@ TEST_P(CatalogueSorting, ACancelBeforeTheStartIsSeenAtTheFirstPublication)
             EXPECT_EQ(values, makeData(pattern, n, 5));
         } else {
             EXPECT_GE(counts, interval);
-            EXPECT_LE(counts, 2 * interval);
+            EXPECT_LE(counts, 3 * interval);
         }
     }
 }
