@@ -201,11 +201,11 @@ inline constexpr std::uint32_t kWholeLoopSteps = 65536;
 /// max(stepsBeforePublish(1), kWholeLoopSteps) steps long. So a piece that
 /// ends short of the loop's end has used up the countdown with its
 /// comparisons alone and publishes, and a loop is cut only where it is long.
-/// A publication may come up to two intervals' counts late (a cancel is seen
-/// some 50 us later at most), and a loop is cut far less often: each cut of
-/// a pass cost Shakersort about a microsecond at 2 * 10^4 elements (6 ms of
-/// 60 over some 5000 publications), cutting it at every publication, and
-/// pieces sized for two counts a step (the most a step can make) cut a
+/// A publication may come up to two intervals' counts late, and a cancel is
+/// seen that much later, well under 0.1 ms. In return a pass is cut far less
+/// often: each cut cost Shakersort at 2 * 10^4 elements about a microsecond,
+/// some 6 ms of 60 when a pass was cut at each of its ~4000 publications,
+/// and pieces sized for two counts a step (the most a step can make) cut a
 /// Bubblesort of 20,000 passes into some 55,000 pieces.
 template <CountsInBlocks Hooks, class Piece>
 [[gnu::always_inline]] inline std::uint64_t comparePieces(Hooks& hooks, std::uint32_t count, Piece piece)
