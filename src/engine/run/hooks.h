@@ -84,7 +84,8 @@ class Counting {
 public:
     /// Counts between two publications: the UI, which reads every 100 ms,
     /// lags by some 0.1 ms at most, and cancel is seen within as long. Loops
-    /// that count in pieces end a piece here: at 4096 the piece ends (a
+    /// that count in pieces end a piece here or, short passes, at the end of
+    /// the pass (steps::comparePieces): at 4096 the piece ends (a
     /// mispredicted exit and a fresh start of the loop) cost Ripplesort a
     /// third and Shakersort a fifth of their time.
     static constexpr std::uint32_t kPublishInterval = 65536;
