@@ -23,6 +23,21 @@ namespace velmora {
 
 namespace merge_detail {
 
+/// One merge step without a branch: returns the smaller of a[left] and
+/// a[right] (the left one of two equal ones: the same value) and moves the
+/// cursor it came from, by the outcome as a number.
+[[gnu::always_inline]] inline std::uint32_t takeSmaller(const std::uint32_t* a, std::uint32_t& left,
+                                                        std::uint32_t& right)
+{
+    const std::uint32_t fromLeft = a[left];
+    const std::uint32_t fromRight = a[right];
+    const std::uint32_t rightFirst = steps::aboveAsNumber(fromLeft, fromRight);
+    const std::uint32_t smaller = std::min(fromLeft, fromRight);
+    right += rightFirst;
+    left += rightFirst ^ 1;
+    return smaller;
+}
+
 /// Merges the ascending runs a[lo..mid] and a[mid+1..hi] (lo <= mid < hi)
 /// stably into a[lo..hi]. The elements the merge steps take go to
 /// scratch[0, 1, ...]; a leftover right run already stands in place and is
@@ -49,12 +64,7 @@ template <HookPolicy Hooks>
             std::uint32_t slot = 0;
             // Without branches, as below; the two run ends tested at every step.
             while (left <= mid && right <= hi) {
-                const std::uint32_t fromLeft = a[left];
-                const std::uint32_t fromRight = a[right];
-                const std::uint32_t rightFirst = steps::aboveAsNumber(fromLeft, fromRight);
-                scratch[slot++] = std::min(fromLeft, fromRight);
-                right += rightFirst;
-                left += rightFirst ^ 1;
+                scratch[slot++] = takeSmaller(a, left, right);
             }
             // What is left of the left run goes to the top of the range.
             const std::uint32_t shifted = left <= mid ? mid + 1 - left : 0;
@@ -78,14 +88,7 @@ template <HookPolicy Hooks>
             while (left <= mid && right <= hi) {
                 const std::uint32_t length = std::min({hooks.stepsBeforePublish(2), mid + 1 - left, hi + 1 - right});
                 for (std::uint32_t* out = scratch + slot; out != scratch + slot + length; ++out) {
-                    const std::uint32_t fromLeft = a[left];
-                    const std::uint32_t fromRight = a[right];
-                    // The smaller value goes first (the left one of two equal ones:
-                    // the same value); the cursors move by the outcome as a number.
-                    const std::uint32_t rightFirst = steps::aboveAsNumber(fromLeft, fromRight);
-                    *out = std::min(fromLeft, fromRight);
-                    right += rightFirst;
-                    left += rightFirst ^ 1;
+                    *out = takeSmaller(a, left, right);
                 }
                 slot += length;
                 hooks.countSteps(length, length);

@@ -188,8 +188,10 @@ inline void copyElements(Hooks& hooks, std::uint32_t* __restrict a, std::uint32_
     });
 }
 
-/// Loops of at most this many steps run in one piece under comparePieces.
-inline constexpr std::uint32_t kWholeLoopSteps = 65536;
+/// Loops of at most this many steps run in one piece under comparePieces:
+/// one publication interval, so that a piece passes the countdown by at most
+/// two intervals' counts.
+inline constexpr std::uint32_t kWholeLoopSteps = BenchmarkHooks::kPublishInterval;
 
 /// For a policy that draws nothing: a loop of `count` steps, one comparison
 /// each (a step may also swap), counted in pieces: piece(done, length) makes
