@@ -235,6 +235,10 @@ inline std::uint32_t scanDown(Hooks& hooks, const std::uint32_t* a, std::uint32_
     }
 }
 
+/// The fewest steps of each scan worth a stretch counted at once; a smaller
+/// room is left to the scans counted piece by piece.
+inline constexpr std::uint32_t kMinStretch = 64;
+
 /// For a policy that draws nothing: whether the counts that the rest of a
 /// partition can make, together with the `deferred` swaps not yet counted,
 /// fit before the next publication, so that the rest may run uncounted and
@@ -279,6 +283,73 @@ template <CountsInBlocks Hooks>
     hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j), std::exchange(swaps, 0));
 }
 
+/// Where a stretch of a partition loop counted at once (partitionStretch,
+/// straightPartitionStretch) left off.
+enum class StretchEnd : std::uint8_t {
+    Done,        ///< the partition loop is over
+    Between,     ///< after a swap, the loop goes on
+    InUpScan,    ///< the left scan reached the stretch's end and goes on
+    InDownScan,  ///< the left scan stopped; the right scan goes on
+};
+
+/// For a policy that draws nothing: Quicksort's partition loop from the
+/// cursors i and j, uncounted for as long as its counts fit before the next
+/// publication, then counted at once from the cursors' travel. Each scan may
+/// travel at most a third of the room, and a swap follows a step of the
+/// left scan, so the stretch's counts, the `swaps` not yet counted among
+/// them, stay within the room. Returns where it stopped, or false in place of
+/// a stretch when the room is too small for one.
+template <CountsInBlocks Hooks>
+[[gnu::always_inline]] inline bool partitionStretch(Hooks& hooks, std::uint32_t* a, std::uint32_t& i, std::uint32_t& j,
+                                                    std::uint32_t lo, std::uint32_t hi, std::uint32_t pivot,
+                                                    std::uint32_t& kept, std::uint32_t& swaps, StretchEnd& end)
+{
+    const std::uint32_t room = hooks.stepsBeforePublish(1);
+    if (room < swaps + 3 * kMinStretch) {
+        return false;
+    }
+    const std::uint32_t travel = (room - swaps) / 3;
+    const std::uint32_t firstI = i;
+    const std::uint32_t firstJ = j;
+    // The left scan stops at the pivot at hi at the latest, the right one at lo.
+    const std::uint32_t upTo = hi - i > travel ? i + travel : hi;
+    const std::uint32_t downTo = j - lo > travel ? j - travel : lo;
+    for (;;) {
+        do {
+            ++i;
+        } while (pivot > a[i] && i != upTo);
+        if (pivot > a[i]) {
+            end = StretchEnd::InUpScan;
+            break;
+        }
+        bool stopped = false;
+        while (j != downTo) {
+            --j;
+            if (!(pivot < a[j])) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!stopped && j != lo) {
+            end = StretchEnd::InDownScan;
+            break;
+        }
+        kept = a[i];
+        std::swap(a[i], a[j]);
+        ++swaps;
+        if (!(j > i)) {
+            end = StretchEnd::Done;
+            break;
+        }
+        if (i == upTo) {
+            end = StretchEnd::Between;
+            break;
+        }
+    }
+    hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j), std::exchange(swaps, 0));
+    return true;
+}
+
 /// The rest of Straight Quicksort's partition loop from the cursors i and j
 /// (i <= j), uncounted, then counted at once. A scan tests the position it
 /// stops at too, so the cursors' travel is the comparisons, plus the two
@@ -311,6 +382,62 @@ template <CountsInBlocks Hooks>
                      swaps);
 }
 
+/// Straight Quicksort's partition loop from the cursors i and j (i <= j)
+/// like partitionStretch: uncounted while its counts fit before the next
+/// publication, each scan travelling at most a third of the room, then
+/// counted at once. A scan tests the position it stops at too, so the
+/// cursors' travel is the comparisons, plus the stops the last scans made
+/// without the step past them that follows a swap.
+template <CountsInBlocks Hooks>
+[[gnu::always_inline]] inline bool straightPartitionStretch(Hooks& hooks, std::uint32_t* a, std::int32_t& i,
+                                                            std::int32_t& j, std::uint32_t pivot, StretchEnd& end)
+{
+    const std::uint32_t room = hooks.stepsBeforePublish(1);
+    if (room < 3 * kMinStretch) {
+        return false;
+    }
+    // Room for the stops and for the cursors' step past the stretch's end.
+    const auto travel = static_cast<std::int32_t>((room - 6) / 3);
+    const std::int32_t firstI = i;
+    const std::int32_t firstJ = j;
+    const std::int32_t upTo = i + travel;
+    const std::int32_t downTo = j - travel;
+    std::uint32_t swaps = 0;
+    std::uint32_t stops = 0;
+    for (;;) {
+        while (i < upTo && a[i] < pivot) {
+            ++i;
+        }
+        if (i >= upTo) {
+            end = StretchEnd::InUpScan;
+            break;
+        }
+        while (j > downTo && a[j] > pivot) {
+            --j;
+        }
+        if (j <= downTo) {
+            stops = 1;
+            end = StretchEnd::InDownScan;
+            break;
+        }
+        if (i > j) {
+            stops = 2;
+            end = StretchEnd::Done;
+            break;
+        }
+        std::swap(a[i], a[j]);
+        ++swaps;
+        ++i;
+        --j;
+        if (i > j) {
+            end = StretchEnd::Done;
+            break;
+        }
+    }
+    hooks.countSteps(static_cast<std::uint64_t>(i - firstI) + static_cast<std::uint64_t>(firstJ - j) + stops, swaps);
+    return true;
+}
+
 }  // namespace quick_detail
 
 /// Partitions a[lo..hi] (lo <= hi) around the value at hi and puts that
@@ -326,13 +453,26 @@ std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, 
         std::uint32_t kept;
         std::uint32_t swaps = 0;
         do {
+            bool leftScanDone = false;
             if constexpr (CountsInBlocks<std::remove_cvref_t<decltype(hooks)>>) {
                 if (quick_detail::restOfPartitionFits(hooks, i, j, swaps)) {
                     quick_detail::finishPartition(hooks, a, i, j, lo, pivot, kept, swaps);
                     break;
                 }
+                quick_detail::StretchEnd end{};
+                if (quick_detail::partitionStretch(hooks, a, i, j, lo, hi, pivot, kept, swaps, end)) {
+                    if (end == quick_detail::StretchEnd::Done) {
+                        break;
+                    }
+                    if (end == quick_detail::StretchEnd::Between) {
+                        continue;
+                    }
+                    leftScanDone = end == quick_detail::StretchEnd::InDownScan;
+                }
             }
-            i = quick_detail::scanUp(hooks, a, i, hi, pivot, swaps);
+            if (!leftScanDone) {
+                i = quick_detail::scanUp(hooks, a, i, hi, pivot, swaps);
+            }
             j = quick_detail::scanDown(hooks, a, j, lo, hi, pivot);
             kept = a[i];
             VELMORA_SITE(hooks, Site::Swap);
@@ -415,13 +555,21 @@ void straightQuicksort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
             std::int32_t i = left;
             std::int32_t j = right;
             do {
+                bool leftScanDone = false;
                 if constexpr (CountsInBlocks<std::remove_cvref_t<decltype(hooks)>>) {
                     if (quick_detail::restOfPartitionFits(hooks, i - 1, j, 0)) {
                         quick_detail::finishStraightPartition(hooks, a, i, j, pivot);
                         break;
                     }
+                    quick_detail::StretchEnd end{};
+                    if (quick_detail::straightPartitionStretch(hooks, a, i, j, pivot, end)) {
+                        if (end == quick_detail::StretchEnd::Done) {
+                            break;
+                        }
+                        leftScanDone = end == quick_detail::StretchEnd::InDownScan;
+                    }
                 }
-                for (;; ++i) {
+                for (; !leftScanDone; ++i) {
                     VELMORA_SITE(hooks, Site::Compare);
                     steps::compare(hooks, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(mid));
                     if (a[i] >= pivot) {
