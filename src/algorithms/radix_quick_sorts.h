@@ -77,6 +77,137 @@ private:
 
 }  // namespace quick_detail
 
+namespace radix_detail {
+
+/// Radix Exchange-Sort's partition of a[begin, end) by the bit of `mask`
+/// without hooks; `swaps` takes its swaps.
+[[gnu::always_inline]] inline std::uint32_t partitionUncounted(std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                                                               std::uint32_t mask, std::uint32_t& swaps)
+{
+    std::uint32_t i = begin;
+    std::uint32_t j = end;
+    for (;;) {
+        while (i < j && (a[i] & mask) == 0) {
+            ++i;
+        }
+        if (i >= j) {
+            return i;
+        }
+        do {
+            --j;
+        } while (i < j && (a[j] & mask) != 0);
+        if (i >= j) {
+            return i;
+        }
+        std::swap(a[i], a[j]);
+        ++swaps;
+        ++i;
+    }
+}
+
+/// For a policy that draws nothing: the partition uncounted, in stretches
+/// whose counts fit before the next publication, each counted at once. Each
+/// cursor travels at most a third of the room in a stretch, and a swap
+/// follows a step of each, so a stretch's counts stay within the room (or
+/// pass it by at most three where the room is smaller than that). Every
+/// position the cursors pass has been tested once; one that the left cursor
+/// stopped at (a set bit waiting for the right cursor's partner) is counted
+/// in the stretch that tested it.
+template <CountsInBlocks Hooks>
+std::uint32_t partitionInStretches(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                                   std::uint32_t mask)
+{
+    std::uint32_t i = begin;  // next position the left cursor tests, or the one it stopped at
+    std::uint32_t j = end;    // one past the next position the right cursor tests
+    bool leftStopped = false;
+    for (;;) {
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        if (!leftStopped) {
+            // The rest tests each of its positions once and swaps at most half of them.
+            const std::uint64_t rest = j - i;
+            if (room == kNeverPublishes || rest + rest / 2 + 1 <= room) {
+                std::uint32_t swaps = 0;
+                const std::uint32_t boundary = partitionUncounted(a, i, j, mask, swaps);
+                hooks.countSteps(rest, swaps);
+                return boundary;
+            }
+        }
+        const std::uint32_t travel = room > 3 ? (room - 1) / 3 : 1;
+        const std::uint32_t firstI = i;
+        const std::uint32_t firstJ = j;
+        const std::uint32_t countedBefore = leftStopped ? 1 : 0;
+        const std::uint32_t upTo = j - i > travel ? i + travel : j;
+        const std::uint32_t downTo = j - i > travel ? j - travel : i;
+        std::uint32_t swaps = 0;
+        bool done = false;
+        for (;;) {
+            if (!leftStopped) {
+                const std::uint32_t limit = j < upTo ? j : upTo;
+                while (i < limit && (a[i] & mask) == 0) {
+                    ++i;
+                }
+                if (i >= j) {
+                    done = true;
+                    break;
+                }
+                if (i == limit) {
+                    break;
+                }
+                leftStopped = true;
+            }
+            // The right cursor tests positions above i only.
+            const std::uint32_t lowest = downTo > i ? downTo : i + 1;
+            bool found = false;
+            while (j > lowest) {
+                --j;
+                if ((a[j] & mask) == 0) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                done = j == i + 1;
+                break;
+            }
+            std::swap(a[i], a[j]);
+            ++swaps;
+            ++i;
+            leftStopped = false;
+        }
+        hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j) + (leftStopped ? 1 : 0) - countedBefore, swaps);
+        if (done) {
+            return i;
+        }
+    }
+}
+
+/// What a part of Radix Exchange-Sort that ran uncounted did.
+struct UncountedCounts {
+    std::uint64_t comparisons = 0;
+    std::uint64_t swaps = 0;
+};
+
+/// Radix Exchange-Sort of a[begin, end) by bits `bit`..0 without hooks:
+/// each partition tests every element of its range once.
+inline void sortUncounted(std::uint32_t* a, std::uint32_t begin, std::uint32_t end, std::uint32_t bit,
+                          UncountedCounts& counts)
+{
+    if (end - begin < 2) {
+        return;
+    }
+    std::uint32_t swaps = 0;
+    const std::uint32_t boundary = partitionUncounted(a, begin, end, std::uint32_t{1} << bit, swaps);
+    counts.comparisons += end - begin;
+    counts.swaps += swaps;
+    if (bit == 0) {
+        return;
+    }
+    sortUncounted(a, begin, boundary, bit - 1, counts);
+    sortUncounted(a, boundary, end, bit - 1, counts);
+}
+
+}  // namespace radix_detail
+
 /// Splits a[begin, end) by the bit of `mask`: the values with it clear move to
 /// the front, those with it set to the back. Every element is tested exactly
 /// once. Returns where the cursors met, the first position of the back part.
@@ -84,38 +215,42 @@ template <HookPolicy Hooks>
 std::uint32_t radixPartition(Hooks& policy, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
                              std::uint32_t mask)
 {
-    return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
-        std::uint32_t i = begin;  // next position the left cursor tests
-        std::uint32_t j = end;    // one past the next position the right cursor tests
-        for (;;) {
-            for (;; ++i) {
-                if (i >= j) {
-                    return i;
-                }
-                VELMORA_SITE(hooks, Site::Compare);
-                hooks.countComparison();
-                hooks.showComparison(i);
-                if ((a[i] & mask) != 0) {
-                    break;
-                }
-            }
+    if constexpr (CountsInBlocks<Hooks>) {
+        return radix_detail::partitionInStretches(policy, a, begin, end, mask);
+    } else {
+        return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+            std::uint32_t i = begin;  // next position the left cursor tests
+            std::uint32_t j = end;    // one past the next position the right cursor tests
             for (;;) {
-                --j;
-                if (i >= j) {
-                    return i;
+                for (;; ++i) {
+                    if (i >= j) {
+                        return i;
+                    }
+                    VELMORA_SITE(hooks, Site::Compare);
+                    hooks.countComparison();
+                    hooks.showComparison(i);
+                    if ((a[i] & mask) != 0) {
+                        break;
+                    }
                 }
-                VELMORA_SITE(hooks, Site::CompareBack);
-                hooks.countComparison();
-                hooks.showComparison(j);
-                if ((a[j] & mask) == 0) {
-                    break;
+                for (;;) {
+                    --j;
+                    if (i >= j) {
+                        return i;
+                    }
+                    VELMORA_SITE(hooks, Site::CompareBack);
+                    hooks.countComparison();
+                    hooks.showComparison(j);
+                    if ((a[j] & mask) == 0) {
+                        break;
+                    }
                 }
+                VELMORA_SITE(hooks, Site::Swap);
+                steps::swapElements(hooks, a, i, j);
+                ++i;
             }
-            VELMORA_SITE(hooks, Site::Swap);
-            steps::swapElements(hooks, a, i, j);
-            ++i;
-        }
-    });
+        });
+    }
 }
 
 /// Sorts a[begin, end) by bits `bit`..0, at most bit + 1 levels deep; no
@@ -125,6 +260,19 @@ void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std
 {
     if (end - begin < 2) {
         return;
+    }
+    if constexpr (CountsInBlocks<Hooks>) {
+        // Each level below tests every element once and swaps at most half
+        // of them: where all of it fits before the next publication, the
+        // range is sorted uncounted and counted at once.
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        const std::uint64_t length = end - begin;
+        if (room == kNeverPublishes || length * (bit + 1) * 3 / 2 + 1 <= room) {
+            radix_detail::UncountedCounts counts;
+            radix_detail::sortUncounted(a, begin, end, bit, counts);
+            hooks.countSteps(counts.comparisons, counts.swaps);
+            return;
+        }
     }
     hooks.checkStack();
     VELMORA_VARIABLES(hooks, bit, begin, end - 1);
