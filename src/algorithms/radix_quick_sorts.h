@@ -77,6 +77,137 @@ private:
 
 }  // namespace quick_detail
 
+namespace radix_detail {
+
+/// Radix Exchange-Sort's partition of a[begin, end) by the bit of `mask`
+/// without hooks; `swaps` takes its swaps.
+[[gnu::always_inline]] inline std::uint32_t partitionUncounted(std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                                                               std::uint32_t mask, std::uint32_t& swaps)
+{
+    std::uint32_t i = begin;
+    std::uint32_t j = end;
+    for (;;) {
+        while (i < j && (a[i] & mask) == 0) {
+            ++i;
+        }
+        if (i >= j) {
+            return i;
+        }
+        do {
+            --j;
+        } while (i < j && (a[j] & mask) != 0);
+        if (i >= j) {
+            return i;
+        }
+        std::swap(a[i], a[j]);
+        ++swaps;
+        ++i;
+    }
+}
+
+/// For a policy that draws nothing: the partition uncounted, in stretches
+/// whose counts fit before the next publication, each counted at once. Each
+/// cursor travels at most a third of the room in a stretch, and a swap
+/// follows a step of each, so a stretch's counts stay within the room (or
+/// pass it by at most three where the room is smaller than that). Every
+/// position the cursors pass has been tested once; one that the left cursor
+/// stopped at (a set bit waiting for the right cursor's partner) is counted
+/// in the stretch that tested it.
+template <CountsInBlocks Hooks>
+std::uint32_t partitionInStretches(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
+                                   std::uint32_t mask)
+{
+    std::uint32_t i = begin;  // next position the left cursor tests, or the one it stopped at
+    std::uint32_t j = end;    // one past the next position the right cursor tests
+    bool leftStopped = false;
+    for (;;) {
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        if (!leftStopped) {
+            // The rest tests each of its positions once and swaps at most half of them.
+            const std::uint64_t rest = j - i;
+            if (room == kNeverPublishes || rest + rest / 2 + 1 <= room) {
+                std::uint32_t swaps = 0;
+                const std::uint32_t boundary = partitionUncounted(a, i, j, mask, swaps);
+                hooks.countSteps(rest, swaps);
+                return boundary;
+            }
+        }
+        const std::uint32_t travel = room > 3 ? (room - 1) / 3 : 1;
+        const std::uint32_t firstI = i;
+        const std::uint32_t firstJ = j;
+        const std::uint32_t countedBefore = leftStopped ? 1 : 0;
+        const std::uint32_t upTo = j - i > travel ? i + travel : j;
+        const std::uint32_t downTo = j - i > travel ? j - travel : i;
+        std::uint32_t swaps = 0;
+        bool done = false;
+        for (;;) {
+            if (!leftStopped) {
+                const std::uint32_t limit = j < upTo ? j : upTo;
+                while (i < limit && (a[i] & mask) == 0) {
+                    ++i;
+                }
+                if (i >= j) {
+                    done = true;
+                    break;
+                }
+                if (i == limit) {
+                    break;
+                }
+                leftStopped = true;
+            }
+            // The right cursor tests positions above i only.
+            const std::uint32_t lowest = downTo > i ? downTo : i + 1;
+            bool found = false;
+            while (j > lowest) {
+                --j;
+                if ((a[j] & mask) == 0) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                done = j == i + 1;
+                break;
+            }
+            std::swap(a[i], a[j]);
+            ++swaps;
+            ++i;
+            leftStopped = false;
+        }
+        hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j) + (leftStopped ? 1 : 0) - countedBefore, swaps);
+        if (done) {
+            return i;
+        }
+    }
+}
+
+/// What a part of Radix Exchange-Sort that ran uncounted did.
+struct UncountedCounts {
+    std::uint64_t comparisons = 0;
+    std::uint64_t swaps = 0;
+};
+
+/// Radix Exchange-Sort of a[begin, end) by bits `bit`..0 without hooks:
+/// each partition tests every element of its range once.
+inline void sortUncounted(std::uint32_t* a, std::uint32_t begin, std::uint32_t end, std::uint32_t bit,
+                          UncountedCounts& counts)
+{
+    if (end - begin < 2) {
+        return;
+    }
+    std::uint32_t swaps = 0;
+    const std::uint32_t boundary = partitionUncounted(a, begin, end, std::uint32_t{1} << bit, swaps);
+    counts.comparisons += end - begin;
+    counts.swaps += swaps;
+    if (bit == 0) {
+        return;
+    }
+    sortUncounted(a, begin, boundary, bit - 1, counts);
+    sortUncounted(a, boundary, end, bit - 1, counts);
+}
+
+}  // namespace radix_detail
+
 /// Splits a[begin, end) by the bit of `mask`: the values with it clear move to
 /// the front, those with it set to the back. Every element is tested exactly
 /// once. Returns where the cursors met, the first position of the back part.
@@ -84,38 +215,42 @@ template <HookPolicy Hooks>
 std::uint32_t radixPartition(Hooks& policy, std::uint32_t* a, std::uint32_t begin, std::uint32_t end,
                              std::uint32_t mask)
 {
-    return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
-        std::uint32_t i = begin;  // next position the left cursor tests
-        std::uint32_t j = end;    // one past the next position the right cursor tests
-        for (;;) {
-            for (;; ++i) {
-                if (i >= j) {
-                    return i;
-                }
-                VELMORA_SITE(hooks, Site::Compare);
-                hooks.countComparison();
-                hooks.showComparison(i);
-                if ((a[i] & mask) != 0) {
-                    break;
-                }
-            }
+    if constexpr (CountsInBlocks<Hooks>) {
+        return radix_detail::partitionInStretches(policy, a, begin, end, mask);
+    } else {
+        return withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+            std::uint32_t i = begin;  // next position the left cursor tests
+            std::uint32_t j = end;    // one past the next position the right cursor tests
             for (;;) {
-                --j;
-                if (i >= j) {
-                    return i;
+                for (;; ++i) {
+                    if (i >= j) {
+                        return i;
+                    }
+                    VELMORA_SITE(hooks, Site::Compare);
+                    hooks.countComparison();
+                    hooks.showComparison(i);
+                    if ((a[i] & mask) != 0) {
+                        break;
+                    }
                 }
-                VELMORA_SITE(hooks, Site::CompareBack);
-                hooks.countComparison();
-                hooks.showComparison(j);
-                if ((a[j] & mask) == 0) {
-                    break;
+                for (;;) {
+                    --j;
+                    if (i >= j) {
+                        return i;
+                    }
+                    VELMORA_SITE(hooks, Site::CompareBack);
+                    hooks.countComparison();
+                    hooks.showComparison(j);
+                    if ((a[j] & mask) == 0) {
+                        break;
+                    }
                 }
+                VELMORA_SITE(hooks, Site::Swap);
+                steps::swapElements(hooks, a, i, j);
+                ++i;
             }
-            VELMORA_SITE(hooks, Site::Swap);
-            steps::swapElements(hooks, a, i, j);
-            ++i;
-        }
-    });
+        });
+    }
 }
 
 /// Sorts a[begin, end) by bits `bit`..0, at most bit + 1 levels deep; no
@@ -125,6 +260,19 @@ void radixExchangeRange(Hooks& hooks, std::uint32_t* a, std::uint32_t begin, std
 {
     if (end - begin < 2) {
         return;
+    }
+    if constexpr (CountsInBlocks<Hooks>) {
+        // Each level below tests every element once and swaps at most half
+        // of them: where all of it fits before the next publication, the
+        // range is sorted uncounted and counted at once.
+        const std::uint32_t room = hooks.stepsBeforePublish(1);
+        const std::uint64_t length = end - begin;
+        if (room == kNeverPublishes || length * (bit + 1) * 3 / 2 + 1 <= room) {
+            radix_detail::UncountedCounts counts;
+            radix_detail::sortUncounted(a, begin, end, bit, counts);
+            hooks.countSteps(counts.comparisons, counts.swaps);
+            return;
+        }
     }
     hooks.checkStack();
     VELMORA_VARIABLES(hooks, bit, begin, end - 1);
@@ -235,6 +383,10 @@ inline std::uint32_t scanDown(Hooks& hooks, const std::uint32_t* a, std::uint32_
     }
 }
 
+/// The fewest steps of each scan worth a stretch counted at once; a smaller
+/// room is left to the scans counted piece by piece.
+inline constexpr std::uint32_t kMinStretch = 64;
+
 /// For a policy that draws nothing: whether the counts that the rest of a
 /// partition can make, together with the `deferred` swaps not yet counted,
 /// fit before the next publication, so that the rest may run uncounted and
@@ -279,6 +431,73 @@ template <CountsInBlocks Hooks>
     hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j), std::exchange(swaps, 0));
 }
 
+/// Where a stretch of a partition loop counted at once (partitionStretch,
+/// straightPartitionStretch) left off.
+enum class StretchEnd : std::uint8_t {
+    Done,        ///< the partition loop is over
+    Between,     ///< after a swap, the loop goes on
+    InUpScan,    ///< the left scan reached the stretch's end and goes on
+    InDownScan,  ///< the left scan stopped; the right scan goes on
+};
+
+/// For a policy that draws nothing: Quicksort's partition loop from the
+/// cursors i and j, uncounted for as long as its counts fit before the next
+/// publication, then counted at once from the cursors' travel. Each scan may
+/// travel at most a third of the room, and a swap follows a step of the
+/// left scan, so the stretch's counts, the `swaps` not yet counted among
+/// them, stay within the room. Returns where it stopped, or false in place of
+/// a stretch when the room is too small for one.
+template <CountsInBlocks Hooks>
+[[gnu::always_inline]] inline bool partitionStretch(Hooks& hooks, std::uint32_t* a, std::uint32_t& i, std::uint32_t& j,
+                                                    std::uint32_t lo, std::uint32_t hi, std::uint32_t pivot,
+                                                    std::uint32_t& kept, std::uint32_t& swaps, StretchEnd& end)
+{
+    const std::uint32_t room = hooks.stepsBeforePublish(1);
+    if (room < swaps + 3 * kMinStretch) {
+        return false;
+    }
+    const std::uint32_t travel = (room - swaps) / 3;
+    const std::uint32_t firstI = i;
+    const std::uint32_t firstJ = j;
+    // The left scan stops at the pivot at hi at the latest, the right one at lo.
+    const std::uint32_t upTo = hi - i > travel ? i + travel : hi;
+    const std::uint32_t downTo = j - lo > travel ? j - travel : lo;
+    for (;;) {
+        do {
+            ++i;
+        } while (pivot > a[i] && i != upTo);
+        if (pivot > a[i]) {
+            end = StretchEnd::InUpScan;
+            break;
+        }
+        bool stopped = false;
+        while (j != downTo) {
+            --j;
+            if (!(pivot < a[j])) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!stopped && j != lo) {
+            end = StretchEnd::InDownScan;
+            break;
+        }
+        kept = a[i];
+        std::swap(a[i], a[j]);
+        ++swaps;
+        if (!(j > i)) {
+            end = StretchEnd::Done;
+            break;
+        }
+        if (i == upTo) {
+            end = StretchEnd::Between;
+            break;
+        }
+    }
+    hooks.countSteps(std::uint64_t{i - firstI} + (firstJ - j), std::exchange(swaps, 0));
+    return true;
+}
+
 /// The rest of Straight Quicksort's partition loop from the cursors i and j
 /// (i <= j), uncounted, then counted at once. A scan tests the position it
 /// stops at too, so the cursors' travel is the comparisons, plus the two
@@ -311,6 +530,62 @@ template <CountsInBlocks Hooks>
                      swaps);
 }
 
+/// Straight Quicksort's partition loop from the cursors i and j (i <= j)
+/// like partitionStretch: uncounted while its counts fit before the next
+/// publication, each scan travelling at most a third of the room, then
+/// counted at once. A scan tests the position it stops at too, so the
+/// cursors' travel is the comparisons, plus the stops the last scans made
+/// without the step past them that follows a swap.
+template <CountsInBlocks Hooks>
+[[gnu::always_inline]] inline bool straightPartitionStretch(Hooks& hooks, std::uint32_t* a, std::int32_t& i,
+                                                            std::int32_t& j, std::uint32_t pivot, StretchEnd& end)
+{
+    const std::uint32_t room = hooks.stepsBeforePublish(1);
+    if (room < 3 * kMinStretch) {
+        return false;
+    }
+    // Room for the stops and for the cursors' step past the stretch's end.
+    const auto travel = static_cast<std::int32_t>((room - 6) / 3);
+    const std::int32_t firstI = i;
+    const std::int32_t firstJ = j;
+    const std::int32_t upTo = i + travel;
+    const std::int32_t downTo = j - travel;
+    std::uint32_t swaps = 0;
+    std::uint32_t stops = 0;
+    for (;;) {
+        while (i < upTo && a[i] < pivot) {
+            ++i;
+        }
+        if (i >= upTo) {
+            end = StretchEnd::InUpScan;
+            break;
+        }
+        while (j > downTo && a[j] > pivot) {
+            --j;
+        }
+        if (j <= downTo) {
+            stops = 1;
+            end = StretchEnd::InDownScan;
+            break;
+        }
+        if (i > j) {
+            stops = 2;
+            end = StretchEnd::Done;
+            break;
+        }
+        std::swap(a[i], a[j]);
+        ++swaps;
+        ++i;
+        --j;
+        if (i > j) {
+            end = StretchEnd::Done;
+            break;
+        }
+    }
+    hooks.countSteps(static_cast<std::uint64_t>(i - firstI) + static_cast<std::uint64_t>(firstJ - j) + stops, swaps);
+    return true;
+}
+
 }  // namespace quick_detail
 
 /// Partitions a[lo..hi] (lo <= hi) around the value at hi and puts that
@@ -326,13 +601,26 @@ std::uint32_t quickPartition(Hooks& policy, std::uint32_t* a, std::uint32_t lo, 
         std::uint32_t kept;
         std::uint32_t swaps = 0;
         do {
+            bool leftScanDone = false;
             if constexpr (CountsInBlocks<std::remove_cvref_t<decltype(hooks)>>) {
                 if (quick_detail::restOfPartitionFits(hooks, i, j, swaps)) {
                     quick_detail::finishPartition(hooks, a, i, j, lo, pivot, kept, swaps);
                     break;
                 }
+                quick_detail::StretchEnd end{};
+                if (quick_detail::partitionStretch(hooks, a, i, j, lo, hi, pivot, kept, swaps, end)) {
+                    if (end == quick_detail::StretchEnd::Done) {
+                        break;
+                    }
+                    if (end == quick_detail::StretchEnd::Between) {
+                        continue;
+                    }
+                    leftScanDone = end == quick_detail::StretchEnd::InDownScan;
+                }
             }
-            i = quick_detail::scanUp(hooks, a, i, hi, pivot, swaps);
+            if (!leftScanDone) {
+                i = quick_detail::scanUp(hooks, a, i, hi, pivot, swaps);
+            }
             j = quick_detail::scanDown(hooks, a, j, lo, hi, pivot);
             kept = a[i];
             VELMORA_SITE(hooks, Site::Swap);
@@ -415,13 +703,21 @@ void straightQuicksort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
             std::int32_t i = left;
             std::int32_t j = right;
             do {
+                bool leftScanDone = false;
                 if constexpr (CountsInBlocks<std::remove_cvref_t<decltype(hooks)>>) {
                     if (quick_detail::restOfPartitionFits(hooks, i - 1, j, 0)) {
                         quick_detail::finishStraightPartition(hooks, a, i, j, pivot);
                         break;
                     }
+                    quick_detail::StretchEnd end{};
+                    if (quick_detail::straightPartitionStretch(hooks, a, i, j, pivot, end)) {
+                        if (end == quick_detail::StretchEnd::Done) {
+                            break;
+                        }
+                        leftScanDone = end == quick_detail::StretchEnd::InDownScan;
+                    }
                 }
-                for (;; ++i) {
+                for (; !leftScanDone; ++i) {
                     VELMORA_SITE(hooks, Site::Compare);
                     steps::compare(hooks, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(mid));
                     if (a[i] >= pivot) {

@@ -134,6 +134,36 @@ TEST(Quicksorts, CountTable)
     }
 }
 
+// The benchmark variants count a long partition in stretches between
+// publications. A pivot that is the largest or the smallest value makes one
+// scan cross many stretch ends, where a stretch stops in the middle of the
+// left or the right scan; the counts and the array must still come out as
+// the animated variant counts them step by step.
+TEST(Quicksorts, BenchmarkCountsMatchTheAnimatedOnesWhereScansCrossPublications)
+{
+    const std::uint32_t n = 200'000;
+    std::mt19937 random(3);
+    Values shuffled(n);
+    for (std::uint32_t& v : shuffled) {
+        v = static_cast<std::uint32_t>(random());
+    }
+    for (const std::uint32_t extreme : {0xFFFFFFFFu, 0u}) {
+        Values input = shuffled;
+        // Quicksort's pivot stands last, Straight Quicksort's in the middle.
+        input[n - 1] = extreme;
+        input[(n - 1) / 2] = extreme;
+        for (const std::size_t index : {kQuick, kStraight}) {
+            SCOPED_TRACE(std::string(algorithmEntry(index).name) + (extreme == 0 ? " smallest" : " largest"));
+            Values counted = input;
+            Values animated = input;
+            const Counts benchmark = test_support::runVariant(algorithmEntry(index).benchmarkVariant, counted).counts;
+            EXPECT_EQ(benchmark, test_support::runVariant(algorithmEntry(index).animatedVariant, animated).counts);
+            EXPECT_EQ(counted, test_support::sortedCopy(input));
+            EXPECT_EQ(counted, animated);
+        }
+    }
+}
+
 TEST(Quicksorts, HookSequences)
 {
     // The crossing exchange is undone at j, then the pivot and the value that
