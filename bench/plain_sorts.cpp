@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -279,6 +280,32 @@ bool insertionsort(std::uint32_t* a, std::uint32_t n)
     return true;
 }
 
+// A Shellsort pass by pointers: the 32-bit positions of insertKey cost a
+// widening at every move. The scan's bound test follows the move, since the
+// first comparison's position is always in the array.
+namespace {
+[[gnu::noinline, gnu::aligned(64)]] void shellPass(std::uint32_t* a, std::size_t n, std::size_t gap)
+{
+    std::uint32_t* const classStart = a + gap;
+    for (std::uint32_t* p = a + gap; p != a + n; ++p) {
+        const std::uint32_t key = *p;
+        std::uint32_t* hole = p;
+        for (;;) {
+            const std::uint32_t above = *(hole - gap);
+            if (above <= key) {
+                break;
+            }
+            *hole = above;
+            hole -= gap;
+            if (hole < classStart) {
+                break;
+            }
+        }
+        *hole = key;
+    }
+}
+}  // namespace
+
 bool shellsort(std::uint32_t* a, std::uint32_t n)
 {
     std::uint64_t value = 1;
@@ -287,9 +314,8 @@ bool shellsort(std::uint32_t* a, std::uint32_t n)
     } while (value < n);
     while (value != 1) {
         value /= 4;
-        const auto gap = static_cast<std::uint32_t>(value);
-        for (std::uint32_t i = gap; i < n; ++i) {
-            insertKey(a, i, gap);
+        if (value < n) {
+            shellPass(a, n, value);
         }
     }
     return true;

@@ -175,6 +175,146 @@ constexpr std::uint64_t shellStartValue(std::uint32_t n) noexcept
     return value;
 }
 
+namespace shell_detail {
+
+/// The most moves one key's scan in a Shellsort pass makes between two
+/// counts. Only a key at position (kShellKeyMoves + 1) * gap or above can move
+/// further, and once the two next larger gaps' passes are done no key moves
+/// more than 64 * gap + 16 times: the limit is for middle gaps of large
+/// arrays (341 at 10^7 elements), and the scans of all others run uncut.
+inline constexpr std::size_t kShellKeyMoves = std::size_t{1} << 14;
+
+/// What insertKeys did: the keys [from, next) are in place; `distance` is
+/// the sum of their positions' travel (gap per move), `atStart` how many of
+/// them stopped at the start of their gap class, without a last comparison.
+/// A scan that used up kShellKeyMoves moves of the key at `next` leaves it at
+/// `hole` (else null), with the key itself in `key`.
+struct KeyRun {
+    std::uint32_t* next;
+    std::size_t distance;
+    std::size_t atStart;
+    std::uint32_t* hole;
+    std::uint32_t key;
+};
+
+/// Inserts the keys at [from, end), each down its class `gap` apart, and stops
+/// after the key whose travel brings `distance` to `limit`. The scan is the
+/// plain loop's: one bound test and one comparison per move, the key held in
+/// a register. Capped, every key lies at (kShellKeyMoves + 1) * gap or above
+/// and its scan stops after kShellKeyMoves moves (then it never reaches the
+/// start); uncapped, the bound is the start of the class. Out of line and
+/// aligned like the exchange sorts' steps, and called by the counting and
+/// the plain variant alike, once per run of keys.
+template <bool kCapped>
+[[gnu::noinline, gnu::aligned(64)]] inline KeyRun insertKeys(std::uint32_t* a, std::size_t gap, std::uint32_t* from,
+                                                             std::uint32_t* end, std::size_t limit)
+{
+    std::uint32_t* const classStart = a + gap;
+    const std::size_t reach = (kShellKeyMoves - 1) * gap;
+    std::size_t distance = 0;
+    std::size_t atStart = 0;
+    std::uint32_t* p = from;
+    while (p != end) {
+        const std::uint32_t key = *p;
+        std::uint32_t* hole = p;
+        std::uint32_t* const bound = kCapped ? p - reach : classStart;
+        for (;;) {
+            const std::uint32_t above = *(hole - gap);
+            if (above <= key) {
+                break;
+            }
+            *hole = above;
+            hole -= gap;
+            if (hole < bound) [[unlikely]] {
+                if constexpr (kCapped) {
+                    return {p, distance, atStart, hole, key};
+                } else {
+                    ++atStart;
+                    break;
+                }
+            }
+        }
+        *hole = key;
+        distance += static_cast<std::size_t>(p - hole);
+        ++p;
+        if (distance >= limit) [[unlikely]] {
+            break;
+        }
+    }
+    return {p, distance, atStart, nullptr, 0};
+}
+
+/// One Shellsort pass: the keys gap to n - 1 inserted in turn.
+template <HookPolicy Hooks>
+inline void shellPass(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t gap)
+{
+    for (std::uint32_t i = gap; i < n; ++i) {
+        VELMORA_VARIABLES(hooks, gap, i, a[i]);
+        insertKey(hooks, a, i, gap);
+    }
+}
+
+/// shellPass for a policy that draws nothing: runs of insertKeys, each
+/// counted at once. A run stops once its keys or their moves reach half the
+/// counts left before the next publication (each move and each key counts
+/// twice, less one comparison for a key that reached the start, which moved
+/// at least once), so a run stopped by either has used up the countdown; it
+/// passes it by at most the countdown again and one scan's kShellKeyMoves
+/// moves, one and a half intervals. A key whose scan was capped is counted so far and its
+/// scan goes on in pieces of kShellKeyMoves moves.
+template <CountsInBlocks Hooks>
+inline void shellPass(Hooks& hooks, std::uint32_t* a, std::uint32_t n, std::uint32_t gap)
+{
+    if (gap >= n) {
+        return;
+    }
+    const std::size_t g = gap;
+    std::uint32_t* p = a + g;
+    std::uint32_t* const end = a + n;
+    // A policy that never publishes never needs the cap.
+    const bool publishes = hooks.stepsBeforePublish(1) != kNeverPublishes;
+    std::uint32_t* const capped = publishes && (kShellKeyMoves + 1) * g < n ? a + (kShellKeyMoves + 1) * g : end;
+    while (p != end) {
+        const std::size_t half = hooks.stepsBeforePublish(1) / 2 + 1;
+        const bool uncapped = p < capped;
+        std::uint32_t* const stop = p + std::min<std::size_t>(half, (uncapped ? capped : end) - p);
+        const KeyRun run =
+            uncapped ? insertKeys<false>(a, g, p, stop, half * g) : insertKeys<true>(a, g, p, stop, half * g);
+        const std::size_t moves = run.distance / g;
+        const auto keys = static_cast<std::size_t>(run.next - p);
+        if (run.hole == nullptr) [[likely]] {
+            hooks.countSteps(moves + keys - run.atStart, moves + keys);
+            p = run.next;
+            continue;
+        }
+        // The capped key's moves so far, then the rest of its scan.
+        hooks.countSteps(moves + keys + kShellKeyMoves, moves + keys + kShellKeyMoves);
+        const std::uint32_t key = run.key;
+        std::uint32_t* hole = run.hole;
+        for (;;) {
+            const std::size_t pos = static_cast<std::size_t>(hole - a);
+            std::uint32_t* const last = pos > kShellKeyMoves * g ? hole - (kShellKeyMoves - 1) * g : a + g;
+            std::uint64_t steps = 0;
+            while (hole >= last && *(hole - g) > key) {
+                *hole = *(hole - g);
+                hole -= g;
+                ++steps;
+            }
+            const bool atStart = hole < a + g;
+            if (hole < last && !atStart) {
+                hooks.countSteps(steps, steps);
+                continue;
+            }
+            hooks.countSteps(steps + (atStart ? 0 : 1), steps + 1);
+            *hole = key;
+            break;
+        }
+        p = run.next + 1;
+    }
+}
+
+}  // namespace shell_detail
+
 /// Gaps 1, 5, 21, ... below n, largest first, one pass pause per gap.
 template <HookPolicy Hooks>
 void shellsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
@@ -186,11 +326,7 @@ void shellsort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
             VELMORA_VARIABLES(hooks, value);
             hooks.pacePass();
             value >>= kShellGapShift;
-            const auto gap = static_cast<std::uint32_t>(value);
-            for (std::uint32_t i = gap; i < n; ++i) {
-                VELMORA_VARIABLES(hooks, gap, i, a[i]);
-                insertKey(hooks, a, i, gap);
-            }
+            shell_detail::shellPass(hooks, a, n, static_cast<std::uint32_t>(value));
         }
     });
 }

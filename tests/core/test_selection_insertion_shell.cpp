@@ -135,3 +135,88 @@ TEST(InsertionsortCounts, AKeyMovingFurtherThanOnePieceIsCountedInFull)
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+/// One insertion pass with gap `gap` as the steps define it, counting each
+/// comparison and each write.
+test_support::Counts countedPass(std::vector<std::uint32_t>& values, std::size_t gap)
+{
+    test_support::Counts counts;
+    for (std::size_t i = gap; i < values.size(); ++i) {
+        const std::uint32_t key = values[i];
+        std::size_t pos = i;
+        while (pos >= gap) {
+            ++counts.comparisons;
+            if (values[pos - gap] <= key) {
+                break;
+            }
+            values[pos] = values[pos - gap];
+            ++counts.exchanges;
+            pos -= gap;
+        }
+        values[pos] = key;
+        ++counts.exchanges;
+    }
+    return counts;
+}
+
+// Keys whose scans move further than the counting pass lets one scan go
+// between two counts: the counts and the array are those of the steps, also
+// where a scan ends right at the limit or one move past it.
+TEST(ShellsortCounts, KeysMovingFurtherThanOneScanPieceAreCountedInFull)
+{
+    constexpr auto moves = static_cast<std::uint32_t>(shell_detail::kShellKeyMoves);
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> values;
+        std::uint32_t gap;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"descending, gap 1", test_support::descending(moves + 100), 1});
+    rows.push_back({"descending, gap 3", test_support::descending(3 * (moves + 10) + 2), 3});
+    // The last key stops at position 2, after the equal element at 1.
+    std::vector<std::uint32_t> equalStop = test_support::ascending(moves + 100);
+    equalStop.back() = 1;
+    rows.push_back({"ascending, last key small, gap 1", equalStop, 1});
+    for (const std::uint32_t extra : {0u, 1u}) {
+        // The last key makes `moves + extra` moves, then one last comparison.
+        std::vector<std::uint32_t> values(moves + 2 + extra);
+        for (std::uint32_t i = 0; i < values.size(); ++i) {
+            values[i] = 2 * i;
+        }
+        values.back() = 1;
+        rows.push_back({extra == 0 ? "one key, exactly the limit" : "one key, one move past the limit", values, 1});
+    }
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::uint32_t> expected = row.values;
+        const test_support::Counts counts = countedPass(expected, row.gap);
+        RunState run;
+        BenchmarkHooks hooks(run);
+        const auto n = static_cast<std::uint32_t>(row.values.size());
+        shell_detail::shellPass(hooks, row.values.data(), n, row.gap);
+        hooks.finish();
+        EXPECT_EQ((test_support::Counts{readCounter(run.comparisons), readCounter(run.exchanges)}), counts);
+        EXPECT_EQ(row.values, expected);
+    }
+}
+
+// A cancel is seen at the first publication even inside keys that move far.
+TEST(ShellsortCounts, ACancelIsSeenAtTheFirstPublicationInsideALongScan)
+{
+    constexpr std::uint64_t interval = BenchmarkHooks::kPublishInterval;
+    std::vector<std::uint32_t> values = test_support::descending(4 * shell_detail::kShellKeyMoves);
+    RunState run;
+    run.cancel.request();
+    BenchmarkHooks hooks(run);
+    EXPECT_THROW(shell_detail::shellPass(hooks, values.data(), static_cast<std::uint32_t>(values.size()), 1),
+                 RunAborted);
+    const std::uint64_t counts = readCounter(run.comparisons) + readCounter(run.exchanges);
+    EXPECT_GE(counts, interval);
+    EXPECT_LE(counts, 3 * interval);
+}
+
+}  // namespace
+}  // namespace velmora
