@@ -306,20 +306,71 @@ void naturalTwoWayMergesort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
                 }
                 return end;
             };
+            // For a policy that draws nothing: both scans of a pair at once,
+            // within one room before the next publication, counted once;
+            // false when the run from `start` reaches the end alone. A scan
+            // that reaches the room's end is counted there and goes on in
+            // runEnd's pieces, so the publications fall where they did.
+            const auto pairEnds = [&](auto& counting, std::uint32_t start, std::uint32_t& firstEnd,
+                                      std::uint32_t& secondEnd) __attribute__((always_inline)) {
+                const std::uint32_t room = counting.stepsBeforePublish(1);
+                const bool cut = last - start > room;
+                const std::uint32_t* const stopAt = data + (cut ? start + room : last);
+                const std::uint32_t* at = data + start;
+                while (at != stopAt && !(at[1] < at[0])) {
+                    ++at;
+                }
+                if (at == stopAt) [[unlikely]] {
+                    counting.countSteps(static_cast<std::uint64_t>(at - data) - start, 0);
+                    if (!cut) {
+                        return false;
+                    }
+                    firstEnd = runEnd(static_cast<std::uint32_t>(at - data));
+                    if (firstEnd >= last) {
+                        return false;
+                    }
+                    secondEnd = runEnd(firstEnd + 1);
+                    return true;
+                }
+                firstEnd = static_cast<std::uint32_t>(at - data);
+                // The second run starts behind the element that ended the first.
+                ++at;
+                while (at != stopAt && !(at[1] < at[0])) {
+                    ++at;
+                }
+                // The comparisons of both scans: one for each neighbouring
+                // pair up to where the second stopped, and the one that ended
+                // it when one did.
+                const bool ended = at != stopAt;
+                counting.countSteps(static_cast<std::uint64_t>(at - data) - start + (ended ? 1 : 0), 0);
+                secondEnd = static_cast<std::uint32_t>(at - data);
+                if (!ended && cut) [[unlikely]] {
+                    secondEnd = runEnd(secondEnd);
+                }
+                return true;
+            };
             std::uint32_t start;
             do {
                 start = 0;
                 for (;;) {
-                    VELMORA_SITE(hooks, Site::Scan);
-                    VELMORA_VARIABLES(hooks, start);
-                    const std::uint32_t firstEnd = runEnd(start);
-                    if (firstEnd >= last) {
-                        break;
+                    std::uint32_t firstEnd;
+                    std::uint32_t secondEnd;
+                    if constexpr (CountsInBlocks<std::remove_reference_t<decltype(hooks)>>) {
+                        if (!pairEnds(hooks, start, firstEnd, secondEnd)) {
+                            break;
+                        }
+                    } else {
+                        VELMORA_SITE(hooks, Site::Scan);
+                        VELMORA_VARIABLES(hooks, start);
+                        firstEnd = runEnd(start);
+                        if (firstEnd >= last) {
+                            break;
+                        }
+                        VELMORA_SITE(hooks, Site::ScanNext);
+                        VELMORA_VARIABLES(hooks, start, firstEnd);
+                        secondEnd = runEnd(firstEnd + 1);
+                        VELMORA_VARIABLES(hooks, start, firstEnd, secondEnd);
                     }
-                    VELMORA_SITE(hooks, Site::ScanNext);
-                    VELMORA_VARIABLES(hooks, start, firstEnd);
-                    const std::uint32_t secondEnd = runEnd(firstEnd + 1);
-                    VELMORA_VARIABLES(hooks, start, firstEnd, secondEnd);
                     merge_detail::mergeFoundRuns(hooks, data, scratch, start, firstEnd, secondEnd);
                     VELMORA_SITE(hooks, Site::Pass);
                     hooks.pacePass();
