@@ -126,6 +126,60 @@ template <HookPolicy Hooks>
     });
 }
 
+/// How far a merge's cursors went: the merge steps made and the elements of
+/// a leftover left run shifted to the top of the range.
+struct MergeTravel {
+    std::uint32_t steps;
+    std::uint32_t shifted;
+};
+
+/// mergeRuns bare, counting nothing: the same steps, writes and order.
+/// Out of line and aligned, one piece of code for the plain and the
+/// benchmark policies, so that where the merge loop lies is fixed by this
+/// code alone.
+[[gnu::noinline, gnu::aligned(64)]] inline MergeTravel mergeSteps(std::uint32_t* __restrict a,
+                                                                  std::uint32_t* __restrict scratch, std::uint32_t lo,
+                                                                  std::uint32_t mid, std::uint32_t hi)
+{
+    std::uint32_t left = lo;
+    std::uint32_t right = mid + 1;
+    std::uint32_t slot = 0;
+    while (left <= mid && right <= hi) {
+        scratch[slot++] = takeSmaller(a, left, right);
+    }
+    const std::uint32_t shifted = left <= mid ? mid + 1 - left : 0;
+    std::copy_backward(a + left, a + left + shifted, a + hi + 1);
+    std::copy_n(scratch, slot, a + lo);
+    return {slot, shifted};
+}
+
+/// mergeRuns inside a loop that counts through its loop hooks: for a policy
+/// that draws, mergeRuns itself.
+template <HookPolicy Hooks>
+inline void mergeFoundRuns(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch, std::uint32_t lo, std::uint32_t mid,
+                           std::uint32_t hi)
+{
+    mergeRuns(hooks, a, scratch, lo, mid, hi);
+}
+
+/// For a policy that draws nothing: a merge that cannot reach the next
+/// publication (fewer than 3(hi - lo + 1) counts, as in mergeRuns) runs bare
+/// and is counted from its cursors' travel in the loop's own counters; one
+/// that may reach it goes to mergeRuns over a copy of them, so that the
+/// loop's counters never leave registers.
+template <CountsInBlocks Hooks>
+[[gnu::always_inline]] inline void mergeFoundRuns(Hooks& hooks, std::uint32_t* a, std::uint32_t* scratch,
+                                                  std::uint32_t lo, std::uint32_t mid, std::uint32_t hi)
+{
+    if (hooks.stepsBeforePublish(3) > hi - lo) [[likely]] {
+        const MergeTravel travel = mergeSteps(a, scratch, lo, mid, hi);
+        hooks.countSteps(travel.steps, std::uint64_t{2} * travel.steps + travel.shifted);
+    } else {
+        withLoopHooks(hooks,
+                      [&](auto& copy) __attribute__((always_inline)) { mergeRuns(copy, a, scratch, lo, mid, hi); });
+    }
+}
+
 /// Sorts a[lo..hi] top-down, the left half taking the middle element. The
 /// depth is log2 of the range, at most 32 levels for any 32-bit count.
 template <HookPolicy Hooks>
@@ -203,71 +257,132 @@ void straightTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 /// neighbours continue a run) and merges each pair right after finding it,
 /// until one run covers the array. A pass compares every neighbouring pair
 /// exactly once: a run starts right behind the element that ended the last.
+///
+/// The passes run over the loop hooks as a whole, so that under the
+/// benchmark policy the counters stay in registers from one run and merge to
+/// the next; on random data the first passes find runs of two elements or
+/// so, and the work around each run is what costs.
 template <HookPolicy Hooks>
-void naturalTwoWayMergesort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
+void naturalTwoWayMergesort(Hooks& policy, std::uint32_t* a, std::uint32_t n)
 {
-    merge_detail::withScratch(hooks, n, [&](std::uint32_t* scratch) {
-        const std::uint32_t last = n - 1;
-        const auto runEnd = [&](std::uint32_t start) {
-            return withLoopHooks(hooks, [&](auto& counting) __attribute__((always_inline)) {
+    merge_detail::withScratch(policy, n, [&](std::uint32_t* scratch) {
+        withLoopHooks(policy, [&](auto& hooks) __attribute__((always_inline)) {
+            // A copy in this frame: g++ would load `a` from the caller's
+            // frame again after every call out.
+            std::uint32_t* const data = a;
+            const std::uint32_t last = n - 1;
+            const auto runEnd = [&](std::uint32_t start) __attribute__((always_inline)) {
                 std::uint32_t end = start;
-                if constexpr (CountsInBlocks<std::remove_reference_t<decltype(counting)>>) {
+                if constexpr (CountsInBlocks<std::remove_reference_t<decltype(hooks)>>) {
                     // In pieces, each counted at once: the scan's steps, and
                     // the comparison that ended the run when one did.
                     for (;;) {
-                        const std::uint32_t room = counting.stepsBeforePublish(1);
-                        const std::uint32_t stop = last - end > room ? end + room : last;
-                        // By pointer: with an index, g++ reloads the array's
-                        // address from the caller's frame at every step.
-                        const std::uint32_t* const from = a + end;
-                        const std::uint32_t* const stopAt = a + stop;
+                        const std::uint32_t room = hooks.stepsBeforePublish(1);
+                        // Never for a policy that never publishes: the scan
+                        // then ends at a descent or at the array's end.
+                        const bool cut = last - end > room;
+                        const std::uint32_t stop = cut ? end + room : last;
+                        // By pointer: with an index, the loop keeps both.
+                        const std::uint32_t* const from = data + end;
+                        const std::uint32_t* const stopAt = data + stop;
                         const std::uint32_t* at = from;
                         while (at != stopAt && !(at[1] < at[0])) {
                             ++at;
                         }
                         end += static_cast<std::uint32_t>(at - from);
                         const bool ended = at != stopAt;
-                        counting.countSteps(static_cast<std::uint64_t>(at - from) + (ended ? 1 : 0), 0);
-                        if (ended || end == last) {
+                        hooks.countSteps(static_cast<std::uint64_t>(at - from) + (ended ? 1 : 0), 0);
+                        if (ended || !cut) {
                             return end;
                         }
                     }
                 }
                 while (end < last) {
-                    steps::compare(counting, end, end + 1);
-                    if (a[end + 1] < a[end]) {
+                    steps::compare(hooks, end, end + 1);
+                    if (data[end + 1] < data[end]) {
                         break;
                     }
                     ++end;
                 }
                 return end;
-            });
-        };
-        std::uint32_t start;
-        do {
-            start = 0;
-            for (;;) {
-                VELMORA_SITE(hooks, Site::Scan);
-                VELMORA_VARIABLES(hooks, start);
-                const std::uint32_t firstEnd = runEnd(start);
-                if (firstEnd >= last) {
-                    break;
+            };
+            // For a policy that draws nothing: both scans of a pair at once,
+            // within one room before the next publication, counted once;
+            // false when the run from `start` reaches the end alone. A scan
+            // that reaches the room's end is counted there and goes on in
+            // runEnd's pieces, so the publications fall where they did.
+            const auto pairEnds = [&](auto& counting, std::uint32_t start, std::uint32_t& firstEnd,
+                                      std::uint32_t& secondEnd) __attribute__((always_inline)) {
+                const std::uint32_t room = counting.stepsBeforePublish(1);
+                const bool cut = last - start > room;
+                const std::uint32_t* const stopAt = data + (cut ? start + room : last);
+                const std::uint32_t* at = data + start;
+                while (at != stopAt && !(at[1] < at[0])) {
+                    ++at;
                 }
-                VELMORA_SITE(hooks, Site::ScanNext);
-                VELMORA_VARIABLES(hooks, start, firstEnd);
-                const std::uint32_t secondEnd = runEnd(firstEnd + 1);
-                VELMORA_VARIABLES(hooks, start, firstEnd, secondEnd);
-                merge_detail::mergeRuns(hooks, a, scratch, start, firstEnd, secondEnd);
-                VELMORA_SITE(hooks, Site::Pass);
-                hooks.pacePass();
-                if (secondEnd >= last) {
-                    break;
+                if (at == stopAt) [[unlikely]] {
+                    counting.countSteps(static_cast<std::uint64_t>(at - data) - start, 0);
+                    if (!cut) {
+                        return false;
+                    }
+                    firstEnd = runEnd(static_cast<std::uint32_t>(at - data));
+                    if (firstEnd >= last) {
+                        return false;
+                    }
+                    secondEnd = runEnd(firstEnd + 1);
+                    return true;
                 }
-                start = secondEnd + 1;
-            }
-            // The pass ends with the pair or lone run that reaches the end;
-            // starting at 0, it is the whole array.
-        } while (start != 0);
+                firstEnd = static_cast<std::uint32_t>(at - data);
+                // The second run starts behind the element that ended the first.
+                ++at;
+                while (at != stopAt && !(at[1] < at[0])) {
+                    ++at;
+                }
+                // The comparisons of both scans: one for each neighbouring
+                // pair up to where the second stopped, and the one that ended
+                // it when one did.
+                const bool ended = at != stopAt;
+                counting.countSteps(static_cast<std::uint64_t>(at - data) - start + (ended ? 1 : 0), 0);
+                secondEnd = static_cast<std::uint32_t>(at - data);
+                if (!ended && cut) [[unlikely]] {
+                    secondEnd = runEnd(secondEnd);
+                }
+                return true;
+            };
+            std::uint32_t start;
+            do {
+                start = 0;
+                for (;;) {
+                    std::uint32_t firstEnd;
+                    std::uint32_t secondEnd;
+                    if constexpr (CountsInBlocks<std::remove_reference_t<decltype(hooks)>>) {
+                        if (!pairEnds(hooks, start, firstEnd, secondEnd)) {
+                            break;
+                        }
+                    } else {
+                        VELMORA_SITE(hooks, Site::Scan);
+                        VELMORA_VARIABLES(hooks, start);
+                        firstEnd = runEnd(start);
+                        if (firstEnd >= last) {
+                            break;
+                        }
+                        VELMORA_SITE(hooks, Site::ScanNext);
+                        VELMORA_VARIABLES(hooks, start, firstEnd);
+                        secondEnd = runEnd(firstEnd + 1);
+                        VELMORA_VARIABLES(hooks, start, firstEnd, secondEnd);
+                    }
+                    merge_detail::mergeFoundRuns(hooks, data, scratch, start, firstEnd, secondEnd);
+                    VELMORA_SITE(hooks, Site::Pass);
+                    hooks.pacePass();
+                    if (secondEnd >= last) {
+                        break;
+                    }
+                    start = secondEnd + 1;
+                }
+                // The pass ends with the pair or lone run that reaches the end;
+                // starting at 0, it is the whole array.
+            } while (start != 0);
+        });
     });
 }
 
