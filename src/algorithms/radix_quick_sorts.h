@@ -445,8 +445,8 @@ enum class StretchEnd : std::uint8_t {
 /// publication, then counted at once from the cursors' travel. Each scan may
 /// travel at most a third of the room, and a swap follows a step of the
 /// left scan, so the stretch's counts, the `swaps` not yet counted among
-/// them, stay within the room. Returns where it stopped, or false in place of
-/// a stretch when the room is too small for one.
+/// them, stay within the room. `end` says where it stopped; false, with no
+/// stretch run, when the room is too small for one.
 template <CountsInBlocks Hooks>
 [[gnu::always_inline]] inline bool partitionStretch(Hooks& hooks, std::uint32_t* a, std::uint32_t& i, std::uint32_t& j,
                                                     std::uint32_t lo, std::uint32_t hi, std::uint32_t pivot,
