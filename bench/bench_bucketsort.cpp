@@ -10,7 +10,9 @@
 // BM_BucketsortReusedScratch takes its scratch from the C library's heap
 // instead, as the program did before its blocks came fresh: the same run
 // without most of its first touches. BM_ScatterPasses times the four passes
-// alone in either scatter form (0 direct, 1 buffered). One thread sorts;
+// alone in either scatter form (0 direct, 1 buffered). BM_BucketsortVsFloor
+// runs the sort and the floor in turns, each round both, for the ratio of
+// the two under the same state of the machine. One thread sorts;
 // pin it for steadier figures:
 //   taskset -c 2 build/bench/bench_bucketsort --benchmark_counters_tabular=true
 // (the scratch touching then runs on that one core too; leave the pinning
@@ -75,6 +77,22 @@ public:
 
 private:
     std::uint32_t* m_data;
+};
+
+/// The array and a second block of n elements each, their pages touched.
+struct TwoBlocks {
+    explicit TwoBlocks(std::uint32_t n) : data(n), other(n) {}
+    /// False, with the benchmark's error set, when either could not be had.
+    bool present(benchmark::State& state) const
+    {
+        if (data.data() == nullptr || other.data() == nullptr) {
+            state.SkipWithError("no blocks to be had");
+            return false;
+        }
+        return true;
+    }
+    Block data;
+    Block other;
 };
 
 /// Sets `run` up for random data over the whole value range in data[0, n).
@@ -184,8 +202,9 @@ void BM_BucketsortVsLsdRadix(benchmark::State& state)
 
 /// The four passes alone in one scatter form (range(1): 0 direct, 1
 /// buffered), on blocks whose pages are already there, on the same random
-/// data every time and with its histograms taken once: what the form itself costs, in ns per
-/// element and pass. Shows where the buffered form wins, and that the
+/// data every time and with the first pass's ends taken once (each pass
+/// counts the next one's byte, as in the sort): what the form itself
+/// costs, in ns per element and pass. Shows where the buffered form wins, and that the
 /// direct one collapses where the bucket streams collide (2^24, 2^27).
 void BM_ScatterPasses(benchmark::State& state)
 {
@@ -204,19 +223,14 @@ void BM_ScatterPasses(benchmark::State& state)
     run.seed = 1;
     generateData(run);
     bucket_detail::PassEnds ends;
-    bucket_detail::sweepHistograms(run, data.data(), n, ends);
+    bucket_detail::sweepHistograms(run, data.data(), n, ends, form);
     double seconds = 0;
     for (auto _ : state) {
-        // The same random data every time, so the histograms hold.
+        // The same random data every time, so the first pass's ends hold.
         generateData(run);
         BenchmarkHooks hooks(run);
         const auto start = std::chrono::steady_clock::now();
-        for (std::uint32_t pass = 0; pass < bucket_detail::kPasses; ++pass) {
-            const bool intoArray = pass % 2 == 1;
-            bucket_detail::distributeInBlocks(hooks, intoArray ? other.data() : data.data(),
-                                              intoArray ? data.data() : other.data(), n, 8 * pass, ends[pass], form,
-                                              buffers.get());
-        }
+        bucket_detail::distributePasses(hooks, data.data(), other.data(), n, ends, form, buffers.get());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         hooks.finish();
         state.SetIterationTime(took.count());
@@ -252,29 +266,34 @@ void streamingCopy(const std::uint32_t* source, std::uint32_t* destination, std:
 #endif
 }
 
+/// The floor's work: a read sweep of data[0, n), then four streaming copies
+/// of it between data and other, on one thread.
+void floorPasses(std::uint32_t* data, std::uint32_t* other, std::uint32_t n)
+{
+    std::uint32_t sum = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        sum += data[k];
+    }
+    benchmark::DoNotOptimize(sum);
+    for (int round = 0; round < 2; ++round) {
+        streamingCopy(data, other, n);
+        streamingCopy(other, data, n);
+    }
+}
+
 /// The floor: a read sweep of the array, then four streaming copies of it
 /// between the array and a second block, on one thread, both blocks' pages there.
 void BM_MemoryFloor(benchmark::State& state)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    const Block data(n);
-    const Block other(n);
-    if (data.data() == nullptr || other.data() == nullptr) {
-        state.SkipWithError("no blocks to be had");
+    const TwoBlocks blocks(n);
+    if (!blocks.present(state)) {
         return;
     }
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::uint32_t sum = 0;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            sum += data.data()[k];
-        }
-        benchmark::DoNotOptimize(sum);
-        streamingCopy(data.data(), other.data(), n);
-        streamingCopy(other.data(), data.data(), n);
-        streamingCopy(data.data(), other.data(), n);
-        streamingCopy(other.data(), data.data(), n);
+        floorPasses(blocks.data.data(), blocks.other.data(), n);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         seconds += took.count();
@@ -284,6 +303,64 @@ void BM_MemoryFloor(benchmark::State& state)
     if (bucketsortFigures().count(n) != 0) {
         state.counters["bucketsort_x_floor"] = bucketsortFigures()[n] / ns;
     }
+}
+
+/// The median of `values`.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+/// Bucketsort (as in BM_Bucketsort: fresh random data, a fresh scratch block
+/// in the time) and the memory floor of BM_MemoryFloor in turns within one
+/// run, so that both see the same state of the machine; the best and the
+/// median time of each, and their ratios. The best ratio is the one the
+/// algorithm owns: on a host that takes freed memory back (free page
+/// reporting), a scratch block made of such pages costs the host's backing
+/// of every page on top (bench_scratch's BM_ScratchRequestAfterRest), which
+/// the median shows.
+void BM_BucketsortVsFloor(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const TwoBlocks blocks(n);
+    if (!blocks.present(state)) {
+        return;
+    }
+    std::uint32_t* const data = blocks.data.data();
+    std::uint32_t* const other = blocks.other.data();
+    RunState run;
+    setUpRandomRun(run, data, n);
+    const SortVariant variant = algorithmEntry(kBucketsort).benchmarkVariant;
+    std::vector<double> times[2];
+    for (auto _ : state) {
+        run.seed = static_cast<std::uint32_t>(times[0].size() + 1);
+        resetRunStart(run);
+        generateData(run);
+        waitForReleases();
+        auto start = std::chrono::steady_clock::now();
+        variant(run, run.data, n);
+        const std::chrono::duration<double> sorted = std::chrono::steady_clock::now() - start;
+        if (run.error != RunError::None || !std::is_sorted(run.data, run.data + n)) {
+            state.SkipWithError("not sorted, or no scratch");
+            return;
+        }
+        start = std::chrono::steady_clock::now();
+        floorPasses(data, other, n);
+        const std::chrono::duration<double> floor = std::chrono::steady_clock::now() - start;
+        times[0].push_back(sorted.count());
+        times[1].push_back(floor.count());
+        state.SetIterationTime(sorted.count() + floor.count());
+    }
+    const double perElement = 1e9 / n;
+    const double bestSort = *std::min_element(times[0].begin(), times[0].end());
+    const double bestFloor = *std::min_element(times[1].begin(), times[1].end());
+    state.counters["sort_ns_best"] = bestSort * perElement;
+    state.counters["floor_ns_best"] = bestFloor * perElement;
+    state.counters["x_floor_best"] = bestSort / bestFloor;
+    state.counters["sort_ns_median"] = median(times[0]) * perElement;
+    state.counters["x_floor_median"] = median(times[0]) / median(times[1]);
 }
 
 void registerSize(std::uint32_t n)
@@ -303,6 +380,15 @@ void registerSize(std::uint32_t n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(n >= (1u << 28) ? 0.1 : 0.5);
+}
+
+void registerVsFloor(std::uint32_t n)
+{
+    benchmark::RegisterBenchmark("BM_BucketsortVsFloor", BM_BucketsortVsFloor)
+        ->Arg(n)
+        ->Iterations(n >= (1u << 27) ? 5 : 9)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -344,9 +430,13 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    for (std::uint32_t n = 1u << 23; n <= 1u << 28; n *= 2) {
+        velmora::registerVsFloor(n);
+    }
     if (big) {
         velmora::registerSize(1'000'000'000);
         velmora::registerSize(1u << 30);
+        velmora::registerVsFloor(1u << 30);
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

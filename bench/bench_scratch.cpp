@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "engine/memory/scratch.h"
 #include "engine/run/cancel_token.h"
@@ -17,21 +18,31 @@
 namespace velmora {
 namespace {
 
+/// One timed request of `bytes` made present by `method`, then given back
+/// and its unmapping waited for outside the time; false, with the error
+/// set, when the block could not be had.
+bool timeRequest(benchmark::State& state, std::uint64_t bytes, PrefaultMethod method)
+{
+    CancelToken cancel;
+    const auto start = std::chrono::steady_clock::now();
+    void* block = allocateBlock(bytes);
+    const bool present = block != nullptr && prefaultBlock(cancel, block, bytes, method);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    releaseBlock(block);
+    waitForReleases();
+    if (!present) {
+        state.SkipWithError("the block could not be had");
+    }
+    return present;
+}
+
 void BM_ScratchRequest(benchmark::State& state)
 {
     const auto method = static_cast<PrefaultMethod>(state.range(0));
     const auto bytes = static_cast<std::uint64_t>(state.range(1));
-    CancelToken cancel;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        void* block = allocateBlock(bytes);
-        const bool present = block != nullptr && prefaultBlock(cancel, block, bytes, method);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        releaseBlock(block);
-        waitForReleases();
-        if (!present) {
-            state.SkipWithError("the block could not be had");
+        if (!timeRequest(state, bytes, method)) {
             break;
         }
     }
@@ -48,6 +59,31 @@ BENCHMARK(BM_ScratchRequest)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+/// The populated request of 2^28 bytes after the last block has been back
+/// with the system for `rest_ms` (outside the time). Where the machine is a
+/// guest whose kernel reports free memory to its host (free page reporting:
+/// /sys/module/page_reporting; 2 s here), pages free that long have been
+/// handed back, and the request pays the host's backing of each on top of
+/// the kernel's zeroing; without such reporting both rests cost the same.
+void BM_ScratchRequestAfterRest(benchmark::State& state)
+{
+    const auto rest = std::chrono::milliseconds(state.range(0));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(rest);
+        if (!timeRequest(state, std::uint64_t{1} << 28, PrefaultMethod::Populate)) {
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_ScratchRequestAfterRest)
+    ->ArgName("rest_ms")
+    ->Arg(0)
+    ->Arg(3000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora
