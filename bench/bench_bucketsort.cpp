@@ -202,9 +202,8 @@ void BM_BucketsortVsLsdRadix(benchmark::State& state)
 
 /// The four passes alone in one scatter form (range(1): 0 direct, 1
 /// buffered), on blocks whose pages are already there, on the same random
-/// data every time and with the first pass's ends taken once (each pass
-/// counts the next one's byte, as in the sort): what the form itself
-/// costs, in ns per element and pass. Shows where the buffered form wins, and that the
+/// data every time and with its histograms taken once: what the form itself costs, in ns per
+/// element and pass. Shows where the buffered form wins, and that the
 /// direct one collapses where the bucket streams collide (2^24, 2^27).
 void BM_ScatterPasses(benchmark::State& state)
 {
@@ -223,14 +222,19 @@ void BM_ScatterPasses(benchmark::State& state)
     run.seed = 1;
     generateData(run);
     bucket_detail::PassEnds ends;
-    bucket_detail::sweepHistograms(run, data.data(), n, ends, form);
+    bucket_detail::sweepHistograms(run, data.data(), n, ends);
     double seconds = 0;
     for (auto _ : state) {
-        // The same random data every time, so the first pass's ends hold.
+        // The same random data every time, so the histograms hold.
         generateData(run);
         BenchmarkHooks hooks(run);
         const auto start = std::chrono::steady_clock::now();
-        bucket_detail::distributePasses(hooks, data.data(), other.data(), n, ends, form, buffers.get());
+        for (std::uint32_t pass = 0; pass < bucket_detail::kPasses; ++pass) {
+            const bool intoArray = pass % 2 == 1;
+            bucket_detail::distributeInBlocks(hooks, intoArray ? other.data() : data.data(),
+                                              intoArray ? data.data() : other.data(), n, 8 * pass, ends[pass], form,
+                                              buffers.get());
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         hooks.finish();
         state.SetIterationTime(took.count());

@@ -24,38 +24,26 @@ constexpr std::uint32_t kBufferedMinimum = 1u << 22;
 
 }  // namespace
 
-void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends, Scatter scatter)
+void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends)
 {
     std::memset(ends, 0, sizeof(PassEnds));
-    const bool allPasses = scatter == Scatter::Direct;
     for (std::uint32_t begin = 0; begin < n; begin += kSweepBlock) {
         if (run.cancel.requested()) [[unlikely]] {
             throwRunAborted();
         }
         const std::uint32_t end = n - begin < kSweepBlock ? n : begin + kSweepBlock;
-        if (allPasses) {
-            for (std::uint32_t k = begin; k < end; ++k) {
-                const std::uint32_t value = a[k];
-                ++ends[0][value & 0xff];
-                ++ends[1][(value >> 8) & 0xff];
-                ++ends[2][(value >> 16) & 0xff];
-                ++ends[3][value >> 24];
-            }
-        } else {
-            for (std::uint32_t k = begin; k < end; ++k) {
-                ++ends[0][a[k] & 0xff];
-            }
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t value = a[k];
+            ++ends[0][value & 0xff];
+            ++ends[1][(value >> 8) & 0xff];
+            ++ends[2][(value >> 16) & 0xff];
+            ++ends[3][value >> 24];
         }
     }
     for (auto& pass : ends) {
-        countsToEnds(pass);
-    }
-}
-
-void countsToEnds(std::uint32_t (&counts)[kBuckets]) noexcept
-{
-    for (std::uint32_t c = 1; c < kBuckets; ++c) {
-        counts[c] += counts[c - 1];
+        for (std::uint32_t c = 1; c < kBuckets; ++c) {
+            pass[c] += pass[c - 1];
+        }
     }
 }
 

@@ -159,17 +159,11 @@ enum class Scatter : std::uint8_t {
     Buffered,
 };
 
-/// The bucket ends from one sweep over a[0, n): of all four passes for the
-/// direct scatter, of the first only (ends[0]) for the buffered one, whose
-/// passes count the next pass's byte as they move the elements. The byte
-/// values of a permutation are those of the array, so a pass's ends are
-/// known before it starts. Tests the cancel flag every kSweepBlock
-/// elements.
-void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends, Scatter scatter);
-
-/// Turns the counts of one byte's values into bucket ends (inclusive
-/// prefix sums).
-void countsToEnds(std::uint32_t (&counts)[kBuckets]) noexcept;
+/// The ends of every pass from one sweep over a[0, n): the byte values of a
+/// permutation are those of the array, so each pass's histogram is known
+/// before the first one moves anything. Tests the cancel flag every
+/// kSweepBlock elements.
+void sweepHistograms(const RunState& run, const std::uint32_t* a, std::uint32_t n, PassEnds& ends);
 
 /// The scatter form for a pass over n elements: Direct while the array and
 /// the scratch block stay in the last level cache, Buffered beyond it, where
@@ -213,15 +207,11 @@ struct BufferedScatter {
 /// The pass of distributeByByte for the policies that count in blocks, with
 /// the ends known in advance: the same placements, the same counts,
 /// published where one by one counting would publish (and the cancel seen
-/// there). The buffered scatter needs `bufferSpace` and, but in the last
-/// pass, adds the counts of the next byte's values to `nextCounts`: out of
-/// the cache, where the scatter waits on memory, the count costs less there
-/// than in a sweep of its own (10^7 elements: about 12 % of the sort). The
-/// direct scatter takes all four passes' ends from the sweep.
+/// there). The buffered scatter needs `bufferSpace`.
 template <CountsInBlocks Hooks>
 void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source, std::uint32_t* __restrict destination,
                         std::uint32_t n, std::uint32_t shift, const std::uint32_t (&passEnds)[kBuckets],
-                        std::uint32_t* __restrict nextCounts, Scatter scatter, BucketBuffers* bufferSpace)
+                        Scatter scatter, BucketBuffers* bufferSpace)
 {
     std::uint32_t k = n;
     if (scatter == Scatter::Direct) {
@@ -249,9 +239,6 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source, s
                     const std::uint32_t bucket = (value >> byteShift()) & (kBuckets - 1);
                     const std::uint32_t at = --state.cursor[bucket];
                     slots[at] = value;
-                    if constexpr (byteShift() < 24) {
-                        ++nextCounts[(value >> (byteShift() + 8)) & (kBuckets - 1)];
-                    }
                     if (at % kBufferElements == 0) [[unlikely]] {
                         state.flush(at);
                     }
@@ -269,34 +256,14 @@ void distributeInBlocks(Hooks& policy, const std::uint32_t* __restrict source, s
     state.finish();
 }
 
-/// The four passes after sweepHistograms(..., scatter): the buffered ones
-/// count the next pass's ends into ends[pass + 1] (overwritten).
-template <CountsInBlocks Hooks>
-void distributePasses(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, std::uint32_t n, PassEnds& ends,
-                      Scatter scatter, BucketBuffers* buffers)
-{
-    for (std::uint32_t pass = 0; pass < kPasses; ++pass) {
-        const bool intoArray = pass % 2 == 1;
-        const std::uint32_t* source = intoArray ? buffer : a;
-        std::uint32_t* destination = intoArray ? a : buffer;
-        const bool countAhead = scatter == Scatter::Buffered && pass + 1 < kPasses;
-        if (countAhead) {
-            std::fill(ends[pass + 1], ends[pass + 1] + kBuckets, 0u);
-        }
-        distributeInBlocks(hooks, source, destination, n, 8 * pass, ends[pass], countAhead ? ends[pass + 1] : nullptr,
-                           scatter, buffers);
-        if (countAhead) {
-            countsToEnds(ends[pass + 1]);
-        }
-    }
-}
-
 /// Bucketsort's four passes for the policies that count in blocks, each pass
 /// in the given scatter form or, by default, the one chooseScatter picks.
 template <CountsInBlocks Hooks>
 void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, std::uint32_t n,
                         const Scatter* forced = nullptr)
 {
+    PassEnds ends;
+    sweepHistograms(hooks.run(), a, n, ends);
     Scatter scatter = forced != nullptr ? *forced : chooseScatter(n);
     // Without room for the buffers the direct scatter does the same work.
     const std::unique_ptr<BucketBuffers> buffers(scatter == Scatter::Buffered ? new (std::nothrow) BucketBuffers
@@ -304,9 +271,12 @@ void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, s
     if (buffers == nullptr) {
         scatter = Scatter::Direct;
     }
-    PassEnds ends;
-    sweepHistograms(hooks.run(), a, n, ends, scatter);
-    distributePasses(hooks, a, buffer, n, ends, scatter, buffers.get());
+    for (std::uint32_t pass = 0; pass < kPasses; ++pass) {
+        const bool intoArray = pass % 2 == 1;
+        const std::uint32_t* source = intoArray ? buffer : a;
+        std::uint32_t* destination = intoArray ? a : buffer;
+        distributeInBlocks(hooks, source, destination, n, 8 * pass, ends[pass], scatter, buffers.get());
+    }
 }
 
 }  // namespace bucket_detail
@@ -316,10 +286,10 @@ void bucketsortInBlocks(Hooks& hooks, std::uint32_t* a, std::uint32_t* buffer, s
 /// into the array, always all four. Exactly 4n exchanges, no comparison. On
 /// a failed request the run's error is OutOfMemory and nothing is read,
 /// written or counted. The policies that draw nothing take the same passes
-/// with their histograms known in advance (sweepHistograms) and, beyond the
-/// last level cache, a buffered scatter (bench_bucketsort: 3.0 to 3.5 times
-/// faster at 2^24 to 2^30 elements, where the bucket streams collide); the
-/// animated variant sees every step of the plain form.
+/// with the four histograms from one sweep and, beyond the last level
+/// cache, a buffered scatter (bench_bucketsort: 3.0 to 3.5 times faster at
+/// 2^24 to 2^30 elements, where the bucket streams collide); the animated
+/// variant sees every step of the plain form.
 template <HookPolicy Hooks>
 void bucketsort(Hooks& hooks, std::uint32_t* a, std::uint32_t n)
 {
